@@ -1,0 +1,113 @@
+#pragma once
+// Move-only owners for Windows handles and for actions that must be undone.
+#include <windows.h>
+
+#include <utility>
+
+namespace ax {
+
+// Traits: `Type`, `Invalid()` and `Close(Type)`.
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Type = typename Traits::Type;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(Type value) : value_(value) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept : value_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    Type get() const { return value_; }
+    explicit operator bool() const { return value_ != Traits::Invalid(); }
+    Type release() { return std::exchange(value_, Traits::Invalid()); }
+    void reset(Type value = Traits::Invalid()) {
+        Type old = std::exchange(value_, value);
+        if (old != Traits::Invalid()) Traits::Close(old);
+    }
+    // For APIs that fill in a handle through a pointer.
+    Type* put() {
+        reset();
+        return &value_;
+    }
+
+private:
+    Type value_ = Traits::Invalid();
+};
+
+template <typename T, T InvalidValue, auto CloseFn>
+struct SimpleHandleTraits {
+    using Type = T;
+    static T Invalid() { return InvalidValue; }
+    static void Close(T value) { CloseFn(value); }
+};
+
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+
+using UniqueFile = UniqueHandle<FileHandleTraits>;                              // CreateFile
+using UniqueKernelHandle = UniqueHandle<SimpleHandleTraits<HANDLE, nullptr, ::CloseHandle>>; // mutexes, events
+using UniqueHKey = UniqueHandle<SimpleHandleTraits<HKEY, nullptr, ::RegCloseKey>>;
+using UniqueModule = UniqueHandle<SimpleHandleTraits<HMODULE, nullptr, ::FreeLibrary>>;
+using UniqueGdiObject = UniqueHandle<SimpleHandleTraits<HGDIOBJ, nullptr, ::DeleteObject>>;
+using UniqueDC = UniqueHandle<SimpleHandleTraits<HDC, nullptr, ::DeleteDC>>;
+using UniqueWindow = UniqueHandle<SimpleHandleTraits<HWND, nullptr, ::DestroyWindow>>;
+using UniqueGlobal = UniqueHandle<SimpleHandleTraits<HGLOBAL, nullptr, ::GlobalFree>>;
+
+// Runs a function when the scope ends, unless dismissed.
+template <typename F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() {
+        if (active_) f_();
+    }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    void Dismiss() { active_ = false; }
+
+private:
+    F f_;
+    bool active_ = true;
+};
+
+// A DC from GetDC, given back with ReleaseDC.
+class WindowDC {
+public:
+    explicit WindowDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    ~WindowDC() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// Selects an object into a DC and selects the previous one back at scope end.
+class ScopedSelectObject {
+public:
+    ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+    ~ScopedSelectObject() {
+        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+    }
+    ScopedSelectObject(const ScopedSelectObject&) = delete;
+    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+} // namespace ax
