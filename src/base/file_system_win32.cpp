@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "base/file_system.h"
 
 #include "base/error.h"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds both trees and runs every test: native (with AddressSanitizer and
+# UBSan), then the Windows programs under Wine inside one Xvfb server, then a
+# short smoke run of each fuzzer. Installs what is missing first.
+# Usage: scripts/test.sh [ctest arguments, e.g. -R unit_session]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+source scripts/lib.sh
+
+configure_and_build native-asan -DAX_SANITIZE=ON
+configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+CC=clang CXX=clang++ configure_and_build fuzz -DAX_FUZZ=ON
+
+start_xvfb
+prepare_wine_prefix
+
+status=0
+echo "== native tests"
+(cd build/native-asan && ctest --output-on-failure -j2 "$@") || status=1
+echo "== Windows tests under Wine"
+(cd build/win32 && ctest --output-on-failure -j2 "$@") || status=1
+if [ $# -eq 0 ]; then
+  echo "== fuzz smoke runs"
+  for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
+    [ -x "$fuzzer" ] || continue
+    corpus=$(mktemp -d)
+    "$fuzzer" -max_total_time=10 -print_final_stats=0 "$corpus" >/dev/null 2>build/fuzz/"$(basename "$fuzzer")".log \
+      && echo "$(basename "$fuzzer"): no finding in 10 s" \
+      || { echo "$(basename "$fuzzer"): FAILED, see build/fuzz/$(basename "$fuzzer").log"; status=1; }
+    rm -rf "$corpus"
+  done
+fi
+exit $status
