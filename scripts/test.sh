@@ -27,6 +27,8 @@ if [ $# -eq 0 ]; then
   for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
     [ -x "$fuzzer" ] || continue
     corpus=$(mktemp -d)
+    seeds="${fuzzer%_fuzz}_seeds"
+    if [ -x "$seeds" ]; then "$seeds" "$corpus"; fi
     "$fuzzer" -max_total_time=10 -print_final_stats=0 "$corpus" >/dev/null 2>build/fuzz/"$(basename "$fuzzer")".log \
       && echo "$(basename "$fuzzer"): no finding in 10 s" \
       || { echo "$(basename "$fuzzer"): FAILED, see build/fuzz/$(basename "$fuzzer").log"; status=1; }
