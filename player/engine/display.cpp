@@ -1,0 +1,508 @@
+#include "engine/display.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "render/shape_renderer.h"
+
+namespace axplayer {
+
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+void Union(Rect& acc, bool& have, const Rect& r, const Matrix& m) {
+    Point pts[4] = {m.Apply(r.xMin, r.yMin), m.Apply(r.xMax, r.yMin), m.Apply(r.xMin, r.yMax), m.Apply(r.xMax, r.yMax)};
+    for (const Point& p : pts) {
+        auto x = static_cast<int32_t>(std::clamp(p.x, -1e9, 1e9));
+        auto y = static_cast<int32_t>(std::clamp(p.y, -1e9, 1e9));
+        if (!have) {
+            acc = {x, x, y, y};
+            have = true;
+        }
+        acc.xMin = std::min(acc.xMin, x);
+        acc.xMax = std::max(acc.xMax, x);
+        acc.yMin = std::min(acc.yMin, y);
+        acc.yMax = std::max(acc.yMax, y);
+    }
+}
+
+bool ListBounds(const DisplayList& list, Rect& out) {
+    bool have = false;
+    for (const auto& [d, obj] : list) {
+        Rect r;
+        if (obj->clipDepth == 0 && obj->LocalBounds(r)) Union(out, have, r, obj->matrix);
+    }
+    return have;
+}
+
+double Finite(double v, double fallback = 0) { return std::isfinite(v) ? v : fallback; }
+
+} // namespace
+
+DisplayObject::~DisplayObject() { stage_.ReleaseObject(); }
+
+Matrix DisplayObject::WorldMatrix() const {
+    Matrix m = matrix;
+    for (const Clip* p = parent; p; p = p->parent) m = p->matrix * m;
+    return m;
+}
+
+bool ShapeObject::LocalBounds(Rect& out) const {
+    out = shape->bounds;
+    return true;
+}
+
+std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent) {
+    const MovieDef& def = stage.Def();
+    auto it = def.dictionary.find(characterId);
+    if (it == def.dictionary.end()) return nullptr;
+    int nesting = 0;
+    for (Clip* p = parent; p; p = p->parent) ++nesting;
+    if (nesting > kMaxNesting) return nullptr;
+    if (!stage.AdmitObject()) return nullptr;
+    std::shared_ptr<DisplayObject> obj;
+    const Character& c = it->second;
+    switch (c.kind) {
+    case Character::Kind::Shape: obj = std::make_shared<ShapeObject>(stage, c.shape); break;
+    case Character::Kind::Sprite: obj = std::make_shared<Clip>(stage, c.sprite); break;
+    case Character::Kind::Button: obj = std::make_shared<ButtonObject>(stage, c.button); break;
+    case Character::Kind::Other: obj = std::make_shared<OtherObject>(stage); break;
+    }
+    obj->characterId = characterId;
+    obj->parent = parent;
+    return obj;
+}
+
+// ---- ButtonObject
+
+void ButtonObject::Release() {
+    for (auto& [d, child] : children_) {
+        child->removed = true;
+        if (child->kind == Kind::Clip) static_cast<Clip*>(child.get())->Release();
+        stage_.Retire(child);
+    }
+    children_.clear();
+}
+
+void ButtonObject::SetState(State s) {
+    if (built_ && s == state_) return;
+    built_ = true;
+    state_ = s;
+    Release();
+    uint8_t bit = s == State::Up ? ButtonRecord::Up : s == State::Over ? ButtonRecord::Over : ButtonRecord::Down;
+    for (const ButtonRecord& rec : button->records) {
+        if (!(rec.states & bit)) continue;
+        auto obj = CreateDisplayObject(stage_, rec.characterId, parent);
+        if (!obj) continue;
+        obj->depth = rec.depth;
+        obj->matrix = rec.matrix;
+        obj->colorTransform = rec.colorTransform;
+        children_[rec.depth] = obj;
+        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
+        else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(State::Up);
+    }
+    stage_.MarkDirty();
+}
+
+bool ButtonObject::LocalBounds(Rect& out) const { return ListBounds(children_, out); }
+
+bool ButtonObject::HitTest(double x, double y) const {
+    const MovieDef& def = stage_.Def();
+    for (const ButtonRecord& rec : button->records) {
+        if (!(rec.states & ButtonRecord::Hit)) continue;
+        auto it = def.dictionary.find(rec.characterId);
+        if (it == def.dictionary.end() || it->second.kind != Character::Kind::Shape) continue;
+        Matrix inv;
+        if (!rec.matrix.Invert(inv)) continue;
+        Point p = inv.Apply(x, y);
+        if (HitTestShape(*it->second.shape, p.x, p.y)) return true;
+    }
+    return false;
+}
+
+// ---- Clip
+
+void Clip::Release() {
+    for (auto& [d, child] : displayList_) {
+        child->removed = true;
+        if (child->kind == Kind::Clip) static_cast<Clip*>(child.get())->Release();
+        else if (child->kind == Kind::Button) static_cast<ButtonObject*>(child.get())->Release();
+        stage_.Retire(child);
+    }
+    displayList_.clear();
+}
+
+void Clip::Start() {
+    if (started_) return;
+    started_ = true;
+    current_ = 0;
+    initDone_.assign(timeline_->frames.size(), 0);
+    ApplyFrame(0, true);
+}
+
+std::shared_ptr<DisplayObject> Clip::Instantiate(uint16_t id, int depth) {
+    auto obj = CreateDisplayObject(stage_, id, this);
+    if (obj) obj->depth = depth;
+    return obj;
+}
+
+void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
+    if (frame >= timeline_->frames.size()) return;
+    for (const FrameCommand& c : timeline_->frames[frame]) {
+        if (removed) return;
+        switch (c.kind) {
+        case FrameCommand::Kind::Place: Place(c.place); break;
+        case FrameCommand::Kind::Remove: RemoveDepth(c.depth); break;
+        case FrameCommand::Kind::Actions:
+            if (queueActions) stage_.QueueActions(this, c.actions);
+            break;
+        case FrameCommand::Kind::InitActions:
+            if (queueActions && frame < initDone_.size() && !initDone_[frame]) stage_.QueueActions(this, c.actions);
+            break;
+        }
+    }
+    if (queueActions && frame < initDone_.size()) initDone_[frame] = 1;
+    stage_.MarkDirty();
+}
+
+void Clip::Place(const PlaceCommand& p) {
+    auto it = displayList_.find(p.depth);
+    if (p.move && it != displayList_.end()) {
+        std::shared_ptr<DisplayObject> obj = it->second;
+        if (p.hasCharacter && p.characterId != obj->characterId) {
+            auto repl = Instantiate(p.characterId, p.depth);
+            if (repl) {
+                repl->matrix = obj->matrix;
+                repl->colorTransform = obj->colorTransform;
+                repl->name = obj->name;
+                repl->ratio = obj->ratio;
+                repl->clipDepth = obj->clipDepth;
+                RemoveDepth(p.depth);
+                displayList_[p.depth] = repl;
+                obj = repl;
+                if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
+                else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+            }
+        }
+        if (p.hasMatrix && !obj->scriptTransformed) obj->matrix = p.matrix;
+        if (p.hasColorTransform) obj->colorTransform = p.colorTransform;
+        if (p.hasRatio) obj->ratio = p.ratio;
+        if (p.hasName) obj->name = p.name;
+        if (p.clipDepth) obj->clipDepth = p.clipDepth;
+        return;
+    }
+    if (!p.hasCharacter) return;
+    if (it != displayList_.end()) RemoveDepth(p.depth);
+    auto obj = Instantiate(p.characterId, p.depth);
+    if (!obj) return;
+    if (p.hasMatrix) obj->matrix = p.matrix;
+    if (p.hasColorTransform) obj->colorTransform = p.colorTransform;
+    obj->ratio = p.ratio;
+    obj->name = p.name;
+    obj->clipDepth = p.clipDepth;
+    displayList_[p.depth] = obj;
+    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
+    else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+}
+
+void Clip::RemoveDepth(int depth) {
+    auto it = displayList_.find(depth);
+    if (it == displayList_.end()) return;
+    std::shared_ptr<DisplayObject> obj = it->second;
+    displayList_.erase(it);
+    obj->removed = true;
+    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Release();
+    else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->Release();
+    stage_.Retire(obj);
+    stage_.MarkDirty();
+}
+
+void Clip::QueueFrameActions(uint32_t frame) {
+    if (frame >= timeline_->frames.size()) return;
+    for (const FrameCommand& c : timeline_->frames[frame]) {
+        if (c.kind == FrameCommand::Kind::Actions) stage_.QueueActions(this, c.actions);
+        else if (c.kind == FrameCommand::Kind::InitActions && frame < initDone_.size() && !initDone_[frame]) stage_.QueueActions(this, c.actions);
+    }
+    if (frame < initDone_.size()) initDone_[frame] = 1;
+}
+
+// Rebuilds the display list as the timeline has it at `frame`: objects that
+// stay (same character at the same depth) keep their state and variables.
+void Clip::JumpTo(uint32_t frame) {
+    std::map<int, PlaceState> want;
+    for (uint32_t f = 0; f <= frame && f < timeline_->frames.size(); ++f) {
+        for (const FrameCommand& c : timeline_->frames[f]) {
+            if (c.kind == FrameCommand::Kind::Remove) {
+                want.erase(c.depth);
+                continue;
+            }
+            if (c.kind != FrameCommand::Kind::Place) continue;
+            const PlaceCommand& p = c.place;
+            auto it = want.find(p.depth);
+            PlaceState* s;
+            if (p.move && it != want.end()) {
+                s = &it->second;
+            } else {
+                if (!p.hasCharacter) continue;
+                s = &(want[p.depth] = PlaceState{});
+            }
+            if (p.hasCharacter) s->characterId = p.characterId;
+            if (p.hasMatrix) s->matrix = p.matrix;
+            if (p.hasColorTransform) s->colorTransform = p.colorTransform;
+            if (p.hasRatio) s->ratio = p.ratio;
+            if (p.hasName) s->name = p.name;
+            if (p.clipDepth) s->clipDepth = p.clipDepth;
+        }
+    }
+    std::vector<int> depths;
+    for (const auto& [d, obj] : displayList_) depths.push_back(d);
+    for (int d : depths) {
+        auto it = displayList_.find(d);
+        if (it == displayList_.end() || it->second->placedByScript) continue;
+        auto w = want.find(d);
+        if (w == want.end() || w->second.characterId != it->second->characterId) {
+            RemoveDepth(d);
+            continue;
+        }
+        DisplayObject& obj = *it->second;
+        if (!obj.scriptTransformed) obj.matrix = w->second.matrix;
+        obj.colorTransform = w->second.colorTransform;
+        obj.ratio = w->second.ratio;
+        obj.clipDepth = w->second.clipDepth;
+    }
+    current_ = frame;
+    for (const auto& [d, s] : want) {
+        if (removed) return;
+        if (displayList_.count(d)) continue;
+        auto obj = Instantiate(s.characterId, d);
+        if (!obj) continue;
+        obj->matrix = s.matrix;
+        obj->colorTransform = s.colorTransform;
+        obj->ratio = s.ratio;
+        obj->name = s.name;
+        obj->clipDepth = s.clipDepth;
+        displayList_[d] = obj;
+        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
+        else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+    }
+    stage_.MarkDirty();
+}
+
+void Clip::Advance(bool loop) {
+    if (!playing_ || removed || !started_) return;
+    uint32_t n = FrameCount();
+    if (current_ + 1 < n) {
+        ++current_;
+        ApplyFrame(current_, true);
+    } else if (n > 1) {
+        if (loop) {
+            JumpTo(0);
+            QueueFrameActions(0);
+        } else {
+            playing_ = false;
+        }
+    }
+}
+
+void Clip::GotoFrame(uint32_t frame, bool play) {
+    uint32_t n = FrameCount();
+    if (frame >= n) frame = n - 1;
+    playing_ = play;
+    if (!started_ || frame == current_) return;
+    if (frame == current_ + 1) {
+        ++current_;
+        ApplyFrame(current_, true);
+        return;
+    }
+    JumpTo(frame);
+    QueueFrameActions(frame);
+}
+
+bool Clip::GotoLabel(const std::string& label, bool play) {
+    int f = timeline_->FrameOfLabel(label);
+    if (f < 0) return false;
+    GotoFrame(uint32_t(f), play);
+    return true;
+}
+
+void Clip::NextFrame() {
+    if (current_ + 1 < FrameCount()) GotoFrame(current_ + 1, false);
+    else playing_ = false;
+}
+
+void Clip::PrevFrame() {
+    if (current_ > 0) GotoFrame(current_ - 1, false);
+    else playing_ = false;
+}
+
+std::vector<std::span<const uint8_t>> Clip::FrameActions(uint32_t frame) {
+    std::vector<std::span<const uint8_t>> blocks;
+    if (frame < timeline_->frames.size())
+        for (const FrameCommand& c : timeline_->frames[frame])
+            if (c.kind == FrameCommand::Kind::Actions) blocks.push_back(c.actions);
+    return blocks;
+}
+
+void Clip::Duplicate(const std::string& newName, int depth) {
+    if (!parent || newName.empty()) return;
+    auto obj = parent->Instantiate(characterId, depth);
+    if (!obj) return;
+    obj->matrix = matrix;
+    obj->colorTransform = colorTransform;
+    obj->name = newName;
+    obj->placedByScript = true;
+    obj->scriptTransformed = scriptTransformed;
+    parent->RemoveDepth(depth);
+    parent->displayList_[depth] = obj;
+    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
+}
+
+void Clip::RemoveSelf() {
+    if (parent && placedByScript) parent->RemoveDepth(depth);
+}
+
+bool Clip::LocalBounds(Rect& out) const { return ListBounds(displayList_, out); }
+
+avm1::ScriptTarget* Clip::RootTarget() {
+    Clip* c = this;
+    while (c->parent) c = c->parent;
+    return c;
+}
+
+avm1::ScriptTarget* Clip::ChildTarget(const std::string& instanceName) {
+    bool exact = stage_.SwfVersion() >= 7;
+    std::string want = exact ? instanceName : AsciiLowerCase(instanceName);
+    for (auto& [d, obj] : displayList_) {
+        if (obj->kind != Kind::Clip || obj->name.empty()) continue;
+        if ((exact ? obj->name : AsciiLowerCase(obj->name)) == want) return static_cast<Clip*>(obj.get());
+    }
+    return nullptr;
+}
+
+std::string Clip::DotPath() const {
+    if (!parent) return "_level0";
+    return parent->DotPath() + "." + name;
+}
+
+std::string Clip::SlashPath() const {
+    if (!parent) return "/";
+    std::string p = parent->SlashPath();
+    return (p == "/" ? p : p + "/") + name;
+}
+
+std::string Clip::VarKey(const std::string& name) const {
+    return stage_.SwfVersion() >= 7 ? name : AsciiLowerCase(name);
+}
+
+avm1::Value Clip::GetVar(const std::string& name) {
+    auto it = vars_.find(VarKey(name));
+    return it == vars_.end() ? avm1::Value() : it->second;
+}
+
+void Clip::SetVar(const std::string& name, const avm1::Value& v) {
+    // Variables are not a way to exhaust memory.
+    if (vars_.size() >= 100000 && !vars_.count(VarKey(name))) return;
+    vars_[VarKey(name)] = v;
+}
+
+bool Clip::HasVar(const std::string& name) { return vars_.count(VarKey(name)) != 0; }
+
+bool Clip::DeleteVar(const std::string& name) { return vars_.erase(VarKey(name)) != 0; }
+
+avm1::Value Clip::GetProp(int index) {
+    using avm1::Value;
+    const Matrix& m = matrix;
+    auto boolValue = [this](bool b) { return stage_.SwfVersion() < 5 ? Value::Number(b ? 1 : 0) : Value::Bool(b); };
+    switch (index) {
+    case avm1::PropX: return Value::Number(m.tx / 20);
+    case avm1::PropY: return Value::Number(m.ty / 20);
+    case avm1::PropXScale: return Value::Number(std::hypot(m.a, m.b) * 100);
+    case avm1::PropYScale: return Value::Number(std::hypot(m.c, m.d) * 100);
+    case avm1::PropCurrentFrame: return Value::Number(current_ + 1);
+    case avm1::PropTotalFrames:
+    case avm1::PropFramesLoaded: return Value::Number(FrameCount());
+    case avm1::PropAlpha: return Value::Number(colorTransform.am * 100);
+    case avm1::PropVisible: return boolValue(visible);
+    case avm1::PropWidth:
+    case avm1::PropHeight: {
+        Rect r;
+        bool have = false;
+        Rect local;
+        if (LocalBounds(local)) Union(r, have, local, matrix);
+        if (!have) return Value::Number(0);
+        return Value::Number((index == avm1::PropWidth ? r.Width() : r.Height()) / 20.0);
+    }
+    case avm1::PropRotation: return Value::Number(std::atan2(m.b, m.a) * 180 / std::numbers::pi);
+    case avm1::PropTarget: return Value::String(SlashPath());
+    case avm1::PropName: return Value::String(name);
+    case avm1::PropDropTarget: return Value::String("");
+    case avm1::PropUrl: return Value::String("");
+    case avm1::PropHighQuality: return Value::Number(1);
+    case avm1::PropFocusRect: return Value::Number(1);
+    case avm1::PropSoundBufTime: return Value::Number(5);
+    case avm1::PropQuality: return Value::String("HIGH");
+    case avm1::PropXMouse:
+    case avm1::PropYMouse: {
+        Matrix inv;
+        if (!WorldMatrix().Invert(inv)) return Value::Number(0);
+        Point p = inv.Apply(stage_.MouseTwips().x, stage_.MouseTwips().y);
+        return Value::Number(std::round((index == avm1::PropXMouse ? p.x : p.y) / 20));
+    }
+    default: return Value();
+    }
+}
+
+void Clip::SetProp(int index, const avm1::Value& v) {
+    double d = v.ToNumber(stage_.SwfVersion());
+    Matrix& m = matrix;
+    double xs = std::hypot(m.a, m.b), ys = std::hypot(m.c, m.d);
+    double rot = std::atan2(m.b, m.a);
+    // The skew between the axes is kept when scale or rotation change.
+    double skew = std::atan2(-m.c, m.d) - rot;
+    auto compose = [&] {
+        m.a = xs * std::cos(rot);
+        m.b = xs * std::sin(rot);
+        m.c = -ys * std::sin(rot + skew);
+        m.d = ys * std::cos(rot + skew);
+        scriptTransformed = true;
+    };
+    switch (index) {
+    case avm1::PropX:
+        if (std::isfinite(d)) m.tx = d * 20, scriptTransformed = true;
+        break;
+    case avm1::PropY:
+        if (std::isfinite(d)) m.ty = d * 20, scriptTransformed = true;
+        break;
+    case avm1::PropXScale:
+        if (std::isfinite(d)) xs = d / 100, compose();
+        break;
+    case avm1::PropYScale:
+        if (std::isfinite(d)) ys = d / 100, compose();
+        break;
+    case avm1::PropRotation:
+        if (std::isfinite(d)) rot = std::fmod(d, 360.0) * std::numbers::pi / 180, compose();
+        break;
+    case avm1::PropAlpha:
+        if (std::isfinite(d)) colorTransform.am = d / 100;
+        break;
+    case avm1::PropVisible: visible = v.ToBool(stage_.SwfVersion()); break;
+    case avm1::PropName: name = v.ToString(stage_.SwfVersion()); break;
+    case avm1::PropWidth:
+    case avm1::PropHeight: {
+        Rect local;
+        if (!std::isfinite(d) || !LocalBounds(local)) break;
+        double extent = index == avm1::PropWidth ? local.Width() : local.Height();
+        if (extent <= 0) break;
+        (index == avm1::PropWidth ? xs : ys) = d * 20 / extent;
+        compose();
+        break;
+    }
+    default: break; // read-only or player-wide settings
+    }
+    m.tx = Finite(m.tx);
+    m.ty = Finite(m.ty);
+    stage_.MarkDirty();
+}
+
+} // namespace axplayer

@@ -1,0 +1,174 @@
+#pragma once
+// The running movie: display objects in depth-ordered lists, movie clips
+// that play their timelines, and buttons that switch their state records.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "avm1/script_target.h"
+#include "engine/movie_def.h"
+
+namespace axplayer {
+
+class Clip;
+class ButtonObject;
+
+// What display objects need from the player that owns them.
+class Stage {
+public:
+    virtual ~Stage() = default;
+    virtual const MovieDef& Def() const = 0;
+    // Queues an action block to run with `clip` as this.
+    virtual void QueueActions(Clip* clip, std::span<const uint8_t> actions) = 0;
+    // Keeps a removed object alive until the running actions are done.
+    virtual void Retire(std::shared_ptr<class DisplayObject> obj) = 0;
+    // Counts live objects; false when the cap is reached (the caller does
+    // not create the object, and the player reports it).
+    virtual bool AdmitObject() = 0;
+    virtual void ReleaseObject() = 0;
+    virtual int SwfVersion() const = 0;
+    virtual Point MouseTwips() const = 0; // in root coordinates
+    virtual void MarkDirty() = 0;
+    virtual void StartDragClip(Clip* clip, bool lockCenter) = 0;
+    virtual void StopDragClip() = 0;
+};
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    enum class Kind { Shape, Clip, Button, Other };
+    DisplayObject(Kind k, Stage& stage) : kind(k), stage_(stage) {}
+    virtual ~DisplayObject();
+
+    const Kind kind;
+    uint16_t characterId = 0;
+    int depth = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+    std::string name;
+    uint16_t ratio = 0;
+    uint16_t clipDepth = 0;
+    bool visible = true;
+    bool removed = false;
+    // Set once a script moves or scales the object; the timeline then
+    // leaves its matrix alone.
+    bool scriptTransformed = false;
+    bool placedByScript = false;
+    Clip* parent = nullptr;
+
+    // Matrix from this object's space to the root's.
+    Matrix WorldMatrix() const;
+    // Bounds in this object's own twips; false when empty.
+    virtual bool LocalBounds(Rect& out) const = 0;
+
+protected:
+    Stage& stage_;
+};
+
+class ShapeObject : public DisplayObject {
+public:
+    ShapeObject(Stage& s, std::shared_ptr<const ShapeDef> def) : DisplayObject(Kind::Shape, s), shape(std::move(def)) {}
+    bool LocalBounds(Rect& out) const override;
+    std::shared_ptr<const ShapeDef> shape;
+};
+
+class OtherObject : public DisplayObject {
+public:
+    explicit OtherObject(Stage& s) : DisplayObject(Kind::Other, s) {}
+    bool LocalBounds(Rect&) const override { return false; }
+};
+
+using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
+
+// Creates the display object for a character; null when the id is unknown
+// or the object cap is reached.
+std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent);
+
+class ButtonObject : public DisplayObject {
+public:
+    enum class State { Up, Over, Down };
+    ButtonObject(Stage& s, std::shared_ptr<const ButtonDef> def) : DisplayObject(Kind::Button, s), button(std::move(def)) {}
+    void SetState(State s);
+    State GetState() const { return state_; }
+    bool LocalBounds(Rect& out) const override;
+    // Point in this button's twips.
+    bool HitTest(double x, double y) const;
+    const DisplayList& Children() const { return children_; }
+    void Release();
+
+    std::shared_ptr<const ButtonDef> button;
+
+private:
+    State state_ = State::Up;
+    bool built_ = false;
+    DisplayList children_;
+};
+
+class Clip : public DisplayObject, public avm1::ScriptTarget {
+public:
+    Clip(Stage& s, std::shared_ptr<const TimelineDef> timeline) : DisplayObject(Kind::Clip, s), timeline_(std::move(timeline)) {}
+
+    // Shows frame 0 and queues its actions (a newly placed clip).
+    void Start();
+    // One tick of the timeline when playing; `loop` applies to the root only.
+    void Advance(bool loop);
+    uint32_t CurrentFrame() const { return current_; }
+    uint32_t FrameCount() const { return static_cast<uint32_t>(timeline_->frames.size()); }
+    bool Playing() const { return playing_; }
+    const DisplayList& Children() const { return displayList_; }
+    // Removes every child (the player is going away or the clip is removed).
+    void Release();
+    bool LocalBounds(Rect& out) const override;
+
+    // ScriptTarget
+    ScriptTarget* ParentTarget() override { return parent; }
+    ScriptTarget* RootTarget() override;
+    ScriptTarget* ChildTarget(const std::string& instanceName) override;
+    std::string DotPath() const override;
+    std::string SlashPath() const override;
+    avm1::Value GetVar(const std::string& name) override;
+    void SetVar(const std::string& name, const avm1::Value& v) override;
+    bool HasVar(const std::string& name) override;
+    bool DeleteVar(const std::string& name) override;
+    avm1::Value GetProp(int index) override;
+    void SetProp(int index, const avm1::Value& v) override;
+    void GotoFrame(uint32_t frame, bool play) override;
+    bool GotoLabel(const std::string& label, bool play) override;
+    int FrameOfLabel(const std::string& label) override { return timeline_->FrameOfLabel(label); }
+    void NextFrame() override;
+    void PrevFrame() override;
+    void Play() override { playing_ = true; }
+    void Stop() override { playing_ = false; }
+    bool IsPlaying() override { return playing_; }
+    std::vector<std::span<const uint8_t>> FrameActions(uint32_t frame) override;
+    void Duplicate(const std::string& newName, int depth) override;
+    void RemoveSelf() override;
+
+private:
+    struct PlaceState {
+        uint16_t characterId = 0;
+        Matrix matrix;
+        ColorTransform colorTransform;
+        uint16_t ratio = 0;
+        std::string name;
+        uint16_t clipDepth = 0;
+    };
+    void ApplyFrame(uint32_t frame, bool queueActions);
+    void Place(const PlaceCommand& p);
+    void RemoveDepth(int depth);
+    void QueueFrameActions(uint32_t frame);
+    void JumpTo(uint32_t frame);
+    std::string VarKey(const std::string& name) const;
+    std::shared_ptr<DisplayObject> Instantiate(uint16_t id, int depth);
+
+    std::shared_ptr<const TimelineDef> timeline_;
+    uint32_t current_ = 0;
+    bool playing_ = true;
+    bool started_ = false;
+    DisplayList displayList_;
+    std::unordered_map<std::string, avm1::Value> vars_;
+    std::vector<uint8_t> initDone_;
+};
+
+} // namespace axplayer

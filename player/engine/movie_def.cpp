@@ -1,0 +1,313 @@
+#include "engine/movie_def.h"
+
+#include <cctype>
+
+namespace axplayer {
+
+namespace {
+
+constexpr int kMaxSpriteNesting = 8;
+
+std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
+    std::string className;
+    if (code == tag::PlaceObject) {
+        p.hasCharacter = true;
+        p.characterId = r.U16();
+        p.depth = r.U16();
+        p.hasMatrix = true;
+        p.matrix = ReadMatrix(r);
+        if (!r.AtEnd()) {
+            p.hasColorTransform = true;
+            p.colorTransform = ReadColorTransform(r, false);
+        }
+        return className;
+    }
+    uint8_t flags = r.U8();
+    uint8_t flags2 = code == tag::PlaceObject3 ? r.U8() : 0;
+    p.depth = r.U16();
+    p.move = flags & 0x01;
+    if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) className = r.CString();
+    if (flags & 0x02) {
+        p.hasCharacter = true;
+        p.characterId = r.U16();
+    }
+    if (flags & 0x04) {
+        p.hasMatrix = true;
+        p.matrix = ReadMatrix(r);
+    }
+    if (flags & 0x08) {
+        p.hasColorTransform = true;
+        p.colorTransform = ReadColorTransform(r, true);
+    }
+    if (flags & 0x10) {
+        p.hasRatio = true;
+        p.ratio = r.U16();
+    }
+    if (flags & 0x20) {
+        p.hasName = true;
+        p.name = r.CString();
+    }
+    if (flags & 0x40) p.clipDepth = r.U16();
+    // Filters, blend modes and clip event handlers that may follow are not played.
+    return className;
+}
+
+void SkipFilters(ByteReader& r) {
+    int n = r.U8();
+    for (int i = 0; i < n; ++i) {
+        uint8_t id = r.U8();
+        switch (id) {
+        case 0: r.Skip(23); break;
+        case 1: r.Skip(9); break;
+        case 2: r.Skip(15); break;
+        case 3: r.Skip(27); break;
+        case 4:
+        case 7: {
+            int colors = r.U8();
+            r.Skip(size_t(colors) * 5 + 19);
+            break;
+        }
+        case 5: {
+            int x = r.U8(), y = r.U8();
+            r.Skip(8 + size_t(x) * y * 4 + 5);
+            break;
+        }
+        case 6: r.Skip(80); break;
+        default: r.Fail("unknown filter " + std::to_string(id));
+        }
+    }
+}
+
+ButtonDef ReadButton(ByteReader& r, uint16_t code, const SwfFile& file, const Tag& t) {
+    ButtonDef b;
+    bool two = code == tag::DefineButton2;
+    size_t actionsAt = 0;
+    if (two) {
+        b.trackAsMenu = r.U8() & 1;
+        size_t offsetField = r.Pos();
+        uint16_t off = r.U16();
+        if (off) {
+            actionsAt = offsetField + off;
+            if (actionsAt > r.Size()) r.Fail("action offset " + std::to_string(off) + " past the end of the tag");
+        }
+    }
+    for (;;) {
+        uint8_t flags = r.U8();
+        if (flags == 0) break;
+        ButtonRecord rec;
+        rec.states = flags & 0x0f;
+        rec.characterId = r.U16();
+        rec.depth = r.U16();
+        rec.matrix = ReadMatrix(r);
+        if (two) {
+            rec.colorTransform = ReadColorTransform(r, true);
+            if (flags & 0x10) SkipFilters(r);
+            if (flags & 0x20) r.U8();
+        }
+        b.records.push_back(rec);
+    }
+    auto body = file.Body(t);
+    if (!two) {
+        ButtonAction a;
+        a.mouseConditions = cond::OverDownToOverUp;
+        a.actions = body.subspan(r.Pos());
+        b.actions.push_back(a);
+        return b;
+    }
+    size_t at = actionsAt;
+    while (at) {
+        if (at + 4 > body.size()) r.Fail("button condition cut off");
+        uint16_t size = uint16_t(body[at] | body[at + 1] << 8);
+        ButtonAction a;
+        a.mouseConditions = body[at + 2];
+        a.keyCode = body[at + 3] >> 1;
+        a.overDownToIdle = body[at + 3] & 1;
+        size_t start = at + 4;
+        size_t end = size ? at + size : body.size();
+        if (end < start || end > body.size()) r.Fail("button condition size " + std::to_string(size) + " runs past the tag");
+        a.actions = body.subspan(start, end - start);
+        b.actions.push_back(a);
+        at = size ? end : 0;
+    }
+    return b;
+}
+
+class Loader {
+public:
+    explicit Loader(MovieDef& def) : def_(def) {}
+
+    void ReadTimeline(const std::vector<Tag>& tags, TimelineDef& tl, int nesting) {
+        std::vector<FrameCommand> frame;
+        for (const Tag& t : tags) {
+            try {
+                ReadTag(t, tl, frame, nesting);
+            } catch (const SwfError& e) {
+                def_.problems.push_back(e.what());
+            }
+        }
+        if (!frame.empty() || tl.frames.empty()) tl.frames.push_back(std::move(frame));
+    }
+
+private:
+    void ReadTag(const Tag& t, TimelineDef& tl, std::vector<FrameCommand>& frame, int nesting) {
+        const SwfFile& file = *def_.file;
+        ByteReader r = file.Reader(t);
+        switch (t.code) {
+        case tag::ShowFrame:
+            tl.frames.push_back(std::move(frame));
+            frame.clear();
+            break;
+        case tag::PlaceObject:
+        case tag::PlaceObject2:
+        case tag::PlaceObject3: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::Place;
+            ReadPlaceTag(r, t.code, c.place);
+            if (!c.place.hasCharacter && !c.place.move) break; // nothing to do
+            frame.push_back(std::move(c));
+            break;
+        }
+        case tag::RemoveObject:
+        case tag::RemoveObject2: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::Remove;
+            if (t.code == tag::RemoveObject) r.U16();
+            c.depth = r.U16();
+            frame.push_back(c);
+            break;
+        }
+        case tag::DoAction: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::Actions;
+            c.actions = r.Rest();
+            frame.push_back(c);
+            break;
+        }
+        case tag::DoInitAction: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::InitActions;
+            r.U16(); // sprite id: the actions run once, before the frame's own
+            c.actions = r.Rest();
+            frame.push_back(c);
+            break;
+        }
+        case tag::FrameLabel: {
+            std::string label = r.CString();
+            tl.labels.emplace(AsciiLowerCase(label), static_cast<uint32_t>(tl.frames.size()));
+            break;
+        }
+        case tag::SetBackgroundColor:
+            if (!haveBackground_) {
+                def_.background = ReadRgb(r);
+                haveBackground_ = true;
+            }
+            break;
+        case tag::DefineShape:
+        case tag::DefineShape2:
+        case tag::DefineShape3:
+        case tag::DefineShape4: {
+            int version = t.code == tag::DefineShape ? 1 : t.code == tag::DefineShape2 ? 2 : t.code == tag::DefineShape3 ? 3 : 4;
+            uint16_t id = r.U16();
+            auto shape = std::make_shared<ShapeDef>(ReadShape(r, version));
+            shape->id = id;
+            Character c;
+            c.kind = Character::Kind::Shape;
+            c.tagCode = t.code;
+            c.shape = std::move(shape);
+            Define(id, std::move(c));
+            break;
+        }
+        case tag::DefineSprite: {
+            uint16_t id = r.U16();
+            r.U16(); // frame count: the ShowFrame tags decide
+            if (nesting >= kMaxSpriteNesting) r.Fail("sprites nested too deeply");
+            auto tl2 = std::make_shared<TimelineDef>();
+            auto inner = file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id));
+            ReadTimeline(inner, *tl2, nesting + 1);
+            Character c;
+            c.kind = Character::Kind::Sprite;
+            c.tagCode = t.code;
+            c.sprite = std::move(tl2);
+            Define(id, std::move(c));
+            break;
+        }
+        case tag::DefineButton:
+        case tag::DefineButton2: {
+            uint16_t id = r.U16();
+            Character c;
+            c.kind = Character::Kind::Button;
+            c.tagCode = t.code;
+            c.button = std::make_shared<ButtonDef>(ReadButton(r, t.code, file, t));
+            Define(id, std::move(c));
+            break;
+        }
+        case tag::DefineBits:
+        case tag::DefineBitsJpeg2:
+        case tag::DefineBitsJpeg3:
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2:
+        case tag::DefineFont:
+        case tag::DefineFont2:
+        case tag::DefineFont3:
+        case tag::DefineFont4:
+        case tag::DefineText:
+        case tag::DefineText2:
+        case tag::DefineEditText:
+        case tag::DefineSound:
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2:
+        case tag::DefineVideoStream:
+        case tag::DefineBinaryData: {
+            // Characters we do not draw: placing them shows nothing.
+            Character c;
+            c.kind = Character::Kind::Other;
+            c.tagCode = t.code;
+            Define(r.U16(), std::move(c));
+            ++def_.skippedTags[t.code];
+            break;
+        }
+        case tag::FileAttributes:
+        case tag::Metadata:
+        case tag::ProductInfo:
+        case tag::Protect:
+        case tag::EnableDebugger:
+        case tag::EnableDebugger2:
+        case tag::ScriptLimits:
+            break; // nothing to play
+        default:
+            ++def_.skippedTags[t.code];
+            break;
+        }
+    }
+
+    void Define(uint16_t id, Character c) {
+        // A later definition with the same id is ignored, as players do.
+        def_.dictionary.emplace(id, std::move(c));
+    }
+
+    MovieDef& def_;
+    bool haveBackground_ = false;
+};
+
+} // namespace
+
+std::string AsciiLowerCase(std::string s) {
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+int TimelineDef::FrameOfLabel(const std::string& label) const {
+    auto it = labels.find(AsciiLowerCase(label));
+    return it == labels.end() ? -1 : int(it->second);
+}
+
+std::shared_ptr<const MovieDef> LoadMovieDef(std::span<const uint8_t> bytes) {
+    auto def = std::make_shared<MovieDef>();
+    def->file = SwfFile::Parse(bytes);
+    if (!def->file->Warning().empty()) def->problems.push_back("SWF file: " + def->file->Warning());
+    Loader loader(*def);
+    loader.ReadTimeline(def->file->Tags(), def->root, 0);
+    return def;
+}
+
+} // namespace axplayer

@@ -1,0 +1,112 @@
+#pragma once
+// A loaded movie: its dictionary of characters and its timelines, read from
+// the tag list once. Tags the engine does not draw are kept as placeholders
+// so that placing them is harmless; each is counted so tools can report
+// what was skipped.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swf/shape.h"
+#include "swf/swf_file.h"
+
+namespace axplayer {
+
+struct PlaceCommand {
+    uint16_t depth = 0;
+    bool move = false;
+    bool hasCharacter = false;
+    uint16_t characterId = 0;
+    bool hasMatrix = false;
+    Matrix matrix;
+    bool hasColorTransform = false;
+    ColorTransform colorTransform;
+    bool hasRatio = false;
+    uint16_t ratio = 0;
+    bool hasName = false;
+    std::string name;
+    uint16_t clipDepth = 0;
+};
+
+struct FrameCommand {
+    enum class Kind { Place, Remove, Actions, InitActions };
+    Kind kind = Kind::Place;
+    PlaceCommand place;                 // Place
+    uint16_t depth = 0;                 // Remove
+    std::span<const uint8_t> actions;   // Actions, InitActions
+};
+
+struct TimelineDef {
+    std::vector<std::vector<FrameCommand>> frames;
+    std::map<std::string, uint32_t> labels; // lower-case label -> frame
+    int FrameOfLabel(const std::string& label) const;
+};
+
+// Mouse condition bits of a button action, in the order of the file's first
+// condition byte.
+namespace cond {
+enum : uint8_t {
+    IdleToOverUp = 0x01,      // roll over
+    OverUpToIdle = 0x02,      // roll out
+    OverUpToOverDown = 0x04,  // press
+    OverDownToOverUp = 0x08,  // release
+    OverDownToOutDown = 0x10, // drag out
+    OutDownToOverDown = 0x20, // drag over
+    OutDownToIdle = 0x40,     // release outside
+    IdleToOverDown = 0x80,    // drag over, menu style
+};
+}
+
+struct ButtonRecord {
+    enum : uint8_t { Up = 1, Over = 2, Down = 4, Hit = 8 };
+    uint8_t states = 0;
+    uint16_t characterId = 0;
+    uint16_t depth = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;
+};
+
+struct ButtonAction {
+    uint8_t mouseConditions = 0; // cond:: bits
+    bool overDownToIdle = false;
+    uint8_t keyCode = 0;         // 0: none; 1-19 special keys, 32-126 characters
+    std::span<const uint8_t> actions;
+};
+
+struct ButtonDef {
+    std::vector<ButtonRecord> records;
+    std::vector<ButtonAction> actions;
+    bool trackAsMenu = false;
+};
+
+struct Character {
+    enum class Kind { Shape, Sprite, Button, Other };
+    Kind kind = Kind::Other;
+    uint16_t tagCode = 0;
+    std::shared_ptr<const ShapeDef> shape;
+    std::shared_ptr<const TimelineDef> sprite;
+    std::shared_ptr<const ButtonDef> button;
+};
+
+struct MovieDef {
+    std::shared_ptr<const SwfFile> file;
+    TimelineDef root;
+    std::unordered_map<uint16_t, Character> dictionary;
+    Rgba background{255, 255, 255, 255};
+    // Tags kept but not acted on, by tag code, and problems found in tag
+    // bodies (each names its tag); the movie plays without those parts.
+    std::map<uint16_t, int> skippedTags;
+    std::vector<std::string> problems;
+};
+
+// Throws SwfError for a file whose header or tag framing is broken; damaged
+// tag bodies are skipped and listed in `problems`.
+std::shared_ptr<const MovieDef> LoadMovieDef(std::span<const uint8_t> bytes);
+
+std::string AsciiLowerCase(std::string s);
+
+} // namespace axplayer

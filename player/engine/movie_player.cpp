@@ -1,0 +1,479 @@
+// The MoviePlayer the control drives: owns the movie definition, the root
+// clip, the action queue and the mapping between surface pixels and twips.
+#include "engine/movie_player.h"
+
+#include <chrono>
+#include <deque>
+
+#include "avm1/interpreter.h"
+#include "engine/display.h"
+#include "engine/player_diagnostics.h"
+#include "render/shape_renderer.h"
+
+namespace axplayer {
+
+namespace {
+
+constexpr size_t kMaxObjects = 50000;
+constexpr size_t kMaxProblems = 64;
+constexpr size_t kMaxBlocksPerRun = 100000;
+
+// Key codes of button key-press conditions for the Windows virtual keys.
+int KeyPressCode(int vk, int ch) {
+    switch (vk) {
+    case 0x25: return 1;  // left
+    case 0x27: return 2;  // right
+    case 0x24: return 3;  // home
+    case 0x23: return 4;  // end
+    case 0x2D: return 5;  // insert
+    case 0x2E: return 6;  // delete
+    case 0x08: return 8;  // backspace
+    case 0x0D: return 13; // enter
+    case 0x26: return 14; // up
+    case 0x28: return 15; // down
+    case 0x21: return 16; // page up
+    case 0x22: return 17; // page down
+    case 0x09: return 18; // tab
+    case 0x1B: return 19; // escape
+    default: break;
+    }
+    if (ch >= 32 && ch <= 126) return ch;
+    if (vk == 0x20) return ' ';
+    if (vk >= '0' && vk <= '9') return vk;
+    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+    return 0;
+}
+
+class MoviePlayerImpl final : public MoviePlayer, public Stage, public avm1::ScriptHost {
+public:
+    explicit MoviePlayerImpl(std::shared_ptr<const MovieDef> def)
+        : def_(std::move(def)), interp_(*this, def_->file->Header().version), start_(std::chrono::steady_clock::now()) {
+        const SwfHeader& h = def_->file->Header();
+        info_.version = h.version;
+        info_.xMinTwips = h.frame.xMin;
+        info_.yMinTwips = h.frame.yMin;
+        info_.xMaxTwips = h.frame.xMax;
+        info_.yMaxTwips = h.frame.yMax;
+        info_.frameRate = h.frameRate;
+        info_.frameCount = static_cast<uint32_t>(def_->root.frames.size());
+        const Rgba& bg = def_->background;
+        info_.backgroundRgb = uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b;
+        viewRect_ = h.frame;
+        ++objects_;
+        root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
+        view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+        for (const auto& p : def_->problems) AddProblem(p);
+    }
+
+    ~MoviePlayerImpl() override {
+        queue_.clear();
+        root_->Release();
+        retired_.clear();
+        root_.reset();
+    }
+
+    // ---- MoviePlayer
+    const MovieInfo& Info() const override { return info_; }
+
+    void Tick() override {
+        if (!started_) {
+            EnsureStarted();
+            return;
+        }
+        std::vector<std::shared_ptr<Clip>> clips;
+        CollectClips(root_.get(), clips);
+        for (auto& c : clips)
+            if (!c->removed) c->Advance(c == root_ ? loop_ : true);
+        Settle();
+    }
+    bool IsPlaying() const override { return root_->Playing(); }
+    void Play() override {
+        EnsureStarted();
+        root_->Play();
+    }
+    void Stop() override {
+        EnsureStarted();
+        root_->Stop();
+    }
+    void Rewind() override {
+        EnsureStarted();
+        root_->GotoFrame(0, false);
+        Settle();
+    }
+    void Forward() override {
+        EnsureStarted();
+        root_->NextFrame();
+        Settle();
+    }
+    void Back() override {
+        EnsureStarted();
+        root_->PrevFrame();
+        Settle();
+    }
+    void GotoFrame(uint32_t frame) override {
+        EnsureStarted();
+        root_->GotoFrame(frame, root_->Playing());
+        Settle();
+    }
+    uint32_t CurrentFrame() const override { return root_->CurrentFrame(); }
+    bool Loop() const override { return loop_; }
+    void SetLoop(bool loop) override { loop_ = loop; }
+
+    void SetVariable(const std::string& path, const std::string& value) override {
+        EnsureStarted();
+        avm1::SetVariable(root_.get(), path, avm1::Value::String(value));
+        NeedsRedraw = true;
+        Settle();
+    }
+    std::string GetVariable(const std::string& path) const override {
+        auto* self = const_cast<MoviePlayerImpl*>(this);
+        self->EnsureStarted();
+        avm1::Value v = avm1::GetVariable(self->root_.get(), path, info_.version);
+        if (v.IsUndefined()) return {};
+        return v.ToString(info_.version);
+    }
+    void CallLabel(const std::string& target, const std::string& label) override {
+        EnsureStarted();
+        avm1::ScriptTarget* t = avm1::ResolveTarget(root_.get(), target.empty() ? "/" : target);
+        if (!t) return;
+        int frame = t->FrameOfLabel(label);
+        if (frame < 0) return;
+        auto* clip = static_cast<Clip*>(t);
+        for (auto block : clip->FrameActions(uint32_t(frame))) QueueActions(clip, block);
+        Settle();
+    }
+
+    void Mouse(MouseEvent event, int x, int y) override {
+        EnsureStarted();
+        Matrix inv;
+        if (view_.Invert(inv)) mouse_ = inv.Apply(x + 0.5, y + 0.5);
+        if (auto drag = drag_.lock()) {
+            if (!drag->removed) {
+                Matrix pinv;
+                Matrix parentWorld = drag->parent ? drag->parent->WorldMatrix() : Matrix{};
+                if (parentWorld.Invert(pinv)) {
+                    Point p = pinv.Apply(mouse_.x, mouse_.y);
+                    drag->matrix.tx = p.x - dragOffset_.x;
+                    drag->matrix.ty = p.y - dragOffset_.y;
+                    drag->scriptTransformed = true;
+                    NeedsRedraw = true;
+                }
+            }
+        }
+        std::shared_ptr<ButtonObject> hit = event == MouseEvent::Leave ? nullptr : FindButton(root_.get(), Matrix{}, mouse_);
+        auto hover = hover_.lock();
+        auto pressed = pressed_.lock();
+        switch (event) {
+        case MouseEvent::Move:
+        case MouseEvent::Leave:
+            if (pressed) {
+                bool over = hit == pressed;
+                if (over && pressedOut_) {
+                    Fire(*pressed, cond::OutDownToOverDown);
+                    pressed->SetState(ButtonObject::State::Down);
+                    pressedOut_ = false;
+                } else if (!over && !pressedOut_) {
+                    Fire(*pressed, cond::OverDownToOutDown);
+                    pressed->SetState(ButtonObject::State::Over);
+                    pressedOut_ = true;
+                }
+            } else {
+                UpdateHover(hover, hit);
+            }
+            break;
+        case MouseEvent::LeftDown:
+            UpdateHover(hover, hit);
+            if (hit) {
+                Fire(*hit, cond::OverUpToOverDown);
+                hit->SetState(ButtonObject::State::Down);
+                pressed_ = hit;
+                pressedOut_ = false;
+            }
+            break;
+        case MouseEvent::LeftUp:
+            if (pressed) {
+                if (!pressedOut_) {
+                    Fire(*pressed, cond::OverDownToOverUp);
+                    if (!pressed->removed) pressed->SetState(ButtonObject::State::Over);
+                    hover_ = pressed;
+                } else {
+                    Fire(*pressed, cond::OutDownToIdle);
+                    if (!pressed->removed) pressed->SetState(ButtonObject::State::Up);
+                    hover_.reset();
+                }
+                pressed_.reset();
+            }
+            UpdateHover(hover_.lock(), hit);
+            break;
+        }
+        Settle();
+    }
+
+    void KeyDown(int virtualKey, int character) override {
+        EnsureStarted();
+        int code = KeyPressCode(virtualKey, character);
+        if (!code) return;
+        std::vector<std::shared_ptr<ButtonObject>> buttons;
+        CollectButtons(root_.get(), buttons);
+        for (auto& b : buttons) {
+            if (b->removed || !b->parent) continue;
+            for (const ButtonAction& a : b->button->actions)
+                if (a.keyCode == code) QueueActions(b->parent, a.actions);
+        }
+        Settle();
+    }
+    void KeyUp(int) override {}
+
+    void Zoom(int percent) override {
+        const Rect& frame = def_->file->Header().frame;
+        if (percent <= 0) {
+            viewRect_ = frame;
+        } else {
+            double cx = (viewRect_.xMin + viewRect_.xMax) / 2.0, cy = (viewRect_.yMin + viewRect_.yMax) / 2.0;
+            double hw = viewRect_.Width() * percent / 200.0, hh = viewRect_.Height() * percent / 200.0;
+            if (hw < 1 || hh < 1 || hw > 1e8 || hh > 1e8) return;
+            viewRect_ = {int32_t(cx - hw), int32_t(cx + hw), int32_t(cy - hh), int32_t(cy + hh)};
+        }
+        NeedsRedraw = true;
+    }
+    void SetZoomRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+        if (right <= left || bottom <= top) return;
+        viewRect_ = {left, right, top, bottom};
+        NeedsRedraw = true;
+    }
+
+    void Render(const Surface& target, bool opaque, int quality) override {
+        EnsureStarted();
+        if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+        double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
+        double s = std::min(target.width / vw, target.height / vh);
+        view_ = {s, 0, 0, s, (target.width - vw * s) / 2 - viewRect_.xMin * s, (target.height - vh * s) / 2 - viewRect_.yMin * s};
+        if (opaque) {
+            uint32_t bg = 0xff000000u | info_.backgroundRgb;
+            for (int y = 0; y < target.height; ++y) {
+                uint32_t* row = target.pixels + ptrdiff_t(y) * target.strideWords;
+                std::fill(row, row + target.width, bg);
+            }
+        }
+        surface_ = target;
+        antiAlias_ = quality > 0;
+        size_t hitsBefore = renderer_.LimitHits();
+        RenderObject(*root_, Matrix{}, ColorTransform{});
+        if (renderer_.LimitHits() != hitsBefore) AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
+        NeedsRedraw = false;
+    }
+
+    // ---- Stage
+    const MovieDef& Def() const override { return *def_; }
+    void QueueActions(Clip* clip, std::span<const uint8_t> actions) override {
+        if (!clip || actions.empty()) return;
+        queue_.push_back({std::static_pointer_cast<Clip>(clip->shared_from_this()), actions});
+    }
+    void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
+    bool AdmitObject() override {
+        if (objects_ >= kMaxObjects) {
+            if (!objectCapReported_) AddProblem("display: more than " + std::to_string(kMaxObjects) + " objects; further ones not created");
+            objectCapReported_ = true;
+            return false;
+        }
+        ++objects_;
+        return true;
+    }
+    void ReleaseObject() override { --objects_; }
+    int SwfVersion() const override { return info_.version; }
+    Point MouseTwips() const override { return mouse_; }
+    void MarkDirty() override { NeedsRedraw = true; }
+    void StartDragClip(Clip* clip, bool lockCenter) override {
+        drag_ = std::static_pointer_cast<Clip>(clip->shared_from_this());
+        dragOffset_ = {0, 0};
+        if (!lockCenter) {
+            Matrix pinv;
+            Matrix parentWorld = clip->parent ? clip->parent->WorldMatrix() : Matrix{};
+            if (parentWorld.Invert(pinv)) {
+                Point p = pinv.Apply(mouse_.x, mouse_.y);
+                dragOffset_ = {p.x - clip->matrix.tx, p.y - clip->matrix.ty};
+            }
+        }
+    }
+    void StopDragClip() override { drag_.reset(); }
+
+    // ---- ScriptHost
+    void GetUrl(const std::string& url, const std::string& target) override {
+        if (OnGetUrl) OnGetUrl(url, target);
+    }
+    void Trace(const std::string& text) override {
+        if (OnTrace) OnTrace(text);
+    }
+    void ToggleQuality() override {}
+    void StopSounds() override {}
+    double TimeMs() override {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void StartDrag(avm1::ScriptTarget* clip, bool lockCenter) override { StartDragClip(static_cast<Clip*>(clip), lockCenter); }
+    void StopDrag() override { StopDragClip(); }
+
+    PlayerDiagnostics Diagnostics() const {
+        PlayerDiagnostics d;
+        d.skippedTags = def_->skippedTags;
+        d.problems = problems_;
+        d.displayObjects = objects_;
+        return d;
+    }
+
+private:
+    struct Pending {
+        std::shared_ptr<Clip> clip;
+        std::span<const uint8_t> actions;
+    };
+
+    void AddProblem(const std::string& p) {
+        if (problems_.size() < kMaxProblems) problems_.push_back(p);
+    }
+
+    void EnsureStarted() {
+        if (started_) return;
+        started_ = true;
+        root_->Start();
+        Settle();
+    }
+
+    // Runs queued actions (which may queue more) and, outside of any running
+    // action, lets removed objects go.
+    void Settle() {
+        if (running_) return;
+        running_ = true;
+        size_t blocks = 0;
+        while (!queue_.empty()) {
+            if (++blocks > kMaxBlocksPerRun) {
+                AddProblem("actions: more than " + std::to_string(kMaxBlocksPerRun) + " blocks in one step; the rest dropped");
+                queue_.clear();
+                break;
+            }
+            Pending p = std::move(queue_.front());
+            queue_.pop_front();
+            if (p.clip->removed) continue;
+            interp_.Run(p.actions, p.clip.get());
+            if (!interp_.LastProblem().empty()) AddProblem("actions in " + p.clip->DotPath() + ": " + interp_.LastProblem());
+        }
+        running_ = false;
+        retired_.clear();
+    }
+
+    void CollectClips(Clip* c, std::vector<std::shared_ptr<Clip>>& out) {
+        out.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
+        for (const auto& [d, obj] : c->Children()) {
+            if (obj->kind == DisplayObject::Kind::Clip) CollectClips(static_cast<Clip*>(obj.get()), out);
+            else if (obj->kind == DisplayObject::Kind::Button)
+                for (const auto& [d2, child] : static_cast<ButtonObject*>(obj.get())->Children())
+                    if (child->kind == DisplayObject::Kind::Clip) CollectClips(static_cast<Clip*>(child.get()), out);
+        }
+    }
+
+    void CollectButtons(Clip* c, std::vector<std::shared_ptr<ButtonObject>>& out) {
+        for (const auto& [d, obj] : c->Children()) {
+            if (obj->kind == DisplayObject::Kind::Clip) CollectButtons(static_cast<Clip*>(obj.get()), out);
+            else if (obj->kind == DisplayObject::Kind::Button)
+                out.push_back(std::static_pointer_cast<ButtonObject>(obj->shared_from_this()));
+        }
+    }
+
+    // The topmost button whose hit area holds the point (root twips).
+    std::shared_ptr<ButtonObject> FindButton(Clip* c, const Matrix& parentWorld, Point p) {
+        const auto& list = c->Children();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            DisplayObject* obj = it->second.get();
+            if (!obj->visible || obj->clipDepth) continue;
+            Matrix world = parentWorld * obj->matrix;
+            if (obj->kind == DisplayObject::Kind::Clip) {
+                if (auto b = FindButton(static_cast<Clip*>(obj), world, p)) return b;
+            } else if (obj->kind == DisplayObject::Kind::Button) {
+                Matrix inv;
+                if (!world.Invert(inv)) continue;
+                Point local = inv.Apply(p.x, p.y);
+                auto* b = static_cast<ButtonObject*>(obj);
+                if (b->HitTest(local.x, local.y)) return std::static_pointer_cast<ButtonObject>(b->shared_from_this());
+            }
+        }
+        return nullptr;
+    }
+
+    void Fire(ButtonObject& b, uint8_t condition) {
+        if (!b.parent) return;
+        for (const ButtonAction& a : b.button->actions)
+            if (a.mouseConditions & condition) QueueActions(b.parent, a.actions);
+    }
+
+    void UpdateHover(const std::shared_ptr<ButtonObject>& hover, const std::shared_ptr<ButtonObject>& hit) {
+        if (hover == hit) return;
+        if (hover && !hover->removed) {
+            Fire(*hover, cond::OverUpToIdle);
+            hover->SetState(ButtonObject::State::Up);
+        }
+        if (hit) {
+            Fire(*hit, cond::IdleToOverUp);
+            hit->SetState(ButtonObject::State::Over);
+        }
+        hover_ = hit;
+    }
+
+    void RenderList(const DisplayList& list, const Matrix& m, const ColorTransform& cx) {
+        for (const auto& [d, child] : list) {
+            // Masks are not applied: the mask shape is hidden and what it
+            // masks is drawn whole.
+            if (child->clipDepth) continue;
+            RenderObject(*child, m, cx);
+        }
+    }
+
+    void RenderObject(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
+        if (!obj.visible) return;
+        Matrix m = parentMatrix * obj.matrix;
+        ColorTransform cx = parentCx * obj.colorTransform;
+        switch (obj.kind) {
+        case DisplayObject::Kind::Shape:
+            renderer_.Draw(*static_cast<const ShapeObject&>(obj).shape, view_ * m, cx, surface_, antiAlias_);
+            break;
+        case DisplayObject::Kind::Clip: RenderList(static_cast<const Clip&>(obj).Children(), m, cx); break;
+        case DisplayObject::Kind::Button: RenderList(static_cast<const ButtonObject&>(obj).Children(), m, cx); break;
+        case DisplayObject::Kind::Other: break;
+        }
+    }
+
+    std::shared_ptr<const MovieDef> def_;
+    MovieInfo info_;
+    avm1::Interpreter interp_;
+    std::chrono::steady_clock::time_point start_;
+    size_t objects_ = 0;
+    bool objectCapReported_ = false;
+    std::shared_ptr<Clip> root_;
+    std::deque<Pending> queue_;
+    std::vector<std::shared_ptr<DisplayObject>> retired_;
+    std::vector<std::string> problems_;
+    bool started_ = false;
+    bool running_ = false;
+    bool loop_ = true;
+
+    Rect viewRect_;
+    Matrix view_;
+    Surface surface_;
+    bool antiAlias_ = true;
+    ShapeRenderer renderer_;
+
+    Point mouse_;
+    std::weak_ptr<ButtonObject> hover_, pressed_;
+    bool pressedOut_ = false;
+    std::weak_ptr<Clip> drag_;
+    Point dragOffset_;
+};
+
+} // namespace
+
+std::unique_ptr<MoviePlayer> MoviePlayer::Load(std::span<const uint8_t> swf) {
+    return std::make_unique<MoviePlayerImpl>(LoadMovieDef(swf));
+}
+
+PlayerDiagnostics Diagnose(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Diagnostics(); }
+
+const MovieDef& DefinitionOf(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Def(); }
+
+} // namespace axplayer

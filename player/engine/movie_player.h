@@ -1,0 +1,84 @@
+#pragma once
+// The portable face of the SWF engine: what the ActiveX control (player/com)
+// needs from it. The control owns one MoviePlayer per instance and drives it
+// from its window messages and its frame timer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace axplayer {
+
+struct MovieInfo {
+    int version = 0;
+    int32_t xMinTwips = 0, yMinTwips = 0, xMaxTwips = 0, yMaxTwips = 0;
+    double frameRate = 0;       // frames per second, from the 8.8 header field
+    uint32_t frameCount = 0;
+    uint32_t backgroundRgb = 0; // 0xRRGGBB from SetBackgroundColor, else white
+};
+
+// A premultiplied ARGB destination (0xAARRGGBB words), top row first.
+struct Surface {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int strideWords = 0; // may be negative for bottom-up buffers
+};
+
+enum class MouseEvent { Move, LeftDown, LeftUp, Leave };
+
+class MoviePlayer {
+public:
+    virtual ~MoviePlayer() = default;
+
+    // Parses a whole FWS/CWS file. Throws axplayer::SwfError naming the tag on bad input.
+    static std::unique_ptr<MoviePlayer> Load(std::span<const uint8_t> swf);
+
+    virtual const MovieInfo& Info() const = 0;
+
+    // Runs one frame of the timeline (actions included) when playing.
+    virtual void Tick() = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual void Rewind() = 0;
+    virtual void Forward() = 0;
+    virtual void Back() = 0;
+    virtual void GotoFrame(uint32_t frame) = 0; // 0-based
+    virtual uint32_t CurrentFrame() const = 0;  // 0-based
+    virtual bool Loop() const = 0;
+    virtual void SetLoop(bool loop) = 0;
+
+    // Variables by path ("name", "/sprite:name", "_root.sprite.name").
+    virtual void SetVariable(const std::string& path, const std::string& value) = 0;
+    virtual std::string GetVariable(const std::string& path) const = 0;
+    // Runs the actions of the frame with that label in the target timeline.
+    virtual void CallLabel(const std::string& target, const std::string& label) = 0;
+
+    // Input in surface pixels (the last Render's mapping); keys as Windows
+    // virtual-key codes plus the character for key-press conditions.
+    virtual void Mouse(MouseEvent event, int x, int y) = 0;
+    virtual void KeyDown(int virtualKey, int character) = 0;
+    virtual void KeyUp(int virtualKey) = 0;
+
+    // Zoom: percent 0 resets to showing the whole movie; SetZoomRect in twips.
+    virtual void Zoom(int percent) = 0;
+    virtual void SetZoomRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+
+    // Draws the current frame scaled to show the whole movie in the surface
+    // (aspect kept, centred). Opaque fills the background colour first;
+    // otherwise unpainted pixels are left as they were. Quality 0 low
+    // (no anti-aliasing), 1 or more anti-aliased.
+    virtual void Render(const Surface& target, bool opaque, int quality) = 0;
+
+    // GetURL and GetURL2 from actions: url and target as written. The
+    // control turns "FSCommand:" urls into its FSCommand event.
+    std::function<void(const std::string& url, const std::string& target)> OnGetUrl;
+    // Trace output, for debugging.
+    std::function<void(const std::string& text)> OnTrace;
+    // Set when something changed that needs a repaint.
+    bool NeedsRedraw = true;
+};
+
+} // namespace axplayer

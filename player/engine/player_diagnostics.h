@@ -1,0 +1,23 @@
+#pragma once
+// What a loaded movie did not play, for tools (swfdump) and tests. Not part
+// of the control's interface.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/movie_def.h"
+#include "engine/movie_player.h"
+
+namespace axplayer {
+
+struct PlayerDiagnostics {
+    std::map<uint16_t, int> skippedTags;  // by tag code
+    std::vector<std::string> problems;    // damaged tags, abandoned scripts, limits hit
+    size_t displayObjects = 0;
+};
+
+// For a player made by MoviePlayer::Load.
+PlayerDiagnostics Diagnose(const MoviePlayer& player);
+const MovieDef& DefinitionOf(const MoviePlayer& player);
+
+} // namespace axplayer

@@ -1,0 +1,40 @@
+#pragma once
+// Turns coverage from the rasterizer into premultiplied ARGB on a surface:
+// solid colours and linear/radial gradients, composited source-over.
+#include <cstdint>
+
+#include "engine/movie_player.h"
+#include "render/rasterizer.h"
+#include "swf/shape.h"
+
+namespace axplayer {
+
+struct Paint {
+    enum class Kind { Solid, Linear, Radial };
+    Kind kind = Kind::Solid;
+    uint32_t color = 0;    // premultiplied 0xAARRGGBB
+    uint32_t lut[256] = {}; // gradients: premultiplied colours by ratio
+    Matrix toGradient;     // device pixel -> gradient square (-16384..16384)
+};
+
+uint32_t Premultiply(Rgba c);
+
+// `toDevice` maps the shape's twips to surface pixels.
+Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx);
+Paint MakeSolidPaint(Rgba color, const ColorTransform& cx);
+
+// Sweeps the rasterizer's cells onto the surface with the paint.
+void FillCells(Rasterizer& raster, const Surface& surface, const Paint& paint, FillRule rule, bool antiAlias);
+
+// Scales all four channels of a premultiplied pixel by a/255.
+inline uint32_t ScalePixel(uint32_t c, uint32_t a) {
+    uint32_t rb = (c & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((c >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline uint32_t BlendOver(uint32_t src, uint32_t dst) { return src + ScalePixel(dst, 255 - (src >> 24)); }
+
+} // namespace axplayer
