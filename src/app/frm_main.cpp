@@ -1,0 +1,293 @@
+#include "app/frm_main.h"
+
+#include "app/instance_guard.h"
+#include "app/process_state.h"
+#include "base/error.h"
+#include "base/file_system.h"
+#include "payload/orv_exe_appender.h"
+
+namespace ax {
+namespace {
+
+static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && style::kBorder == WS_BORDER &&
+              style::kSysMenu == WS_SYSMENU && style::kThickFrame == WS_THICKFRAME &&
+              style::kMinimizeBox == WS_MINIMIZEBOX && style::kMaximizeBox == WS_MAXIMIZEBOX &&
+              style::kExToolWindow == WS_EX_TOOLWINDOW && style::kExLayered == WS_EX_LAYERED);
+
+Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+std::string CurrentFolder() {
+    char buf[MAX_PATH + 1] = {};
+    DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buf);
+    return std::string(buf, n);
+}
+
+bool FileEmptyOrMissing(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return true;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(HINSTANCE instance, CommandLine commandLine)
+    : instance_(instance), commandLine_(std::move(commandLine)) {
+    WindowStyles styles;
+    if (!CreateParams(styles)) return;
+    CreateMainWindow(styles);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+    if (window_) ::DestroyWindow(window_);
+}
+
+// ---- Window-parameter step ----
+
+bool TfrmMain::CreateParams(WindowStyles& styles) {
+    RunMemoryPass();
+    // A short or missing settings block reads as zeros.
+    auto& settingsBytes = router_.settingsStream.data;
+    while (settingsBytes.size() < kSettingsRecordSize) settingsBytes.resize(settingsBytes.size() + 8, 0);
+    Settings = ProjectSettings::Load(settingsBytes);
+    styles = DecideWindowStyles(Settings, LayeredAvailable);
+    return true;
+}
+
+void TfrmMain::RunMemoryPass() {
+    try {
+        RunPass(RouterMode::MemoryPass, "");
+    } catch (const std::exception&) {
+        StartupFailed = true;
+        RequestQuit(kQuitSessionDamaged);
+    }
+}
+
+void TfrmMain::RequestQuit(int code) {
+    if (pendingQuitCode_ < 0) pendingQuitCode_ = code;
+}
+
+void TfrmMain::RunPass(RouterMode mode, const std::string& extractPath) {
+    router_.mode = mode;
+    TOrvExeAppender reader;
+    reader.ExtractPath = extractPath;
+    reader.OnExtractFile = router_.Handler();
+    reader.Extract(kRuntimeSessionName);
+}
+
+void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = WindowProcThunk;
+    wc.hInstance = instance_;
+    wc.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    wc.hIcon = ::LoadIconA(instance_, MAKEINTRESOURCEA(1));
+    wc.lpszClassName = kMainWindowClass;
+    ::RegisterClassA(&wc);
+    window_ = ::CreateWindowExA(styles.exStyle, kMainWindowClass, "", styles.style, 0, 0, 320, 240, nullptr, nullptr,
+                                instance_, this);
+    if (!window_) throw Error("Error creating window");
+}
+
+// ---- Create step ----
+
+void TfrmMain::FormCreate() {
+    try {
+        CreateSteps();
+    } catch (const std::exception& e) {
+        ShowExceptionBox(e.what());
+    }
+}
+
+void TfrmMain::CreateSteps() {
+    router_.ClearMainPassLists();
+    StartAbandoned = false;
+    if (AnyDockFlag(Settings)) Settings.SetKeepAspectRatio(0);
+
+    if (Settings.SingleInstance() == 1 && AnotherInstanceRuns(Settings.InstanceName())) {
+        StartAbandoned = true;
+        return;
+    }
+
+    // Monitor choice: the primary screen and the system work area until the
+    // monitor table can select another one.
+    monitorRect_ = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT work{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    workAreaRect_ = ToRect(work);
+
+    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ConfigureMode = commandLine_.IsConfigureMode();
+    applicationMutex_.reset(::CreateMutexA(nullptr, TRUE, Settings.InstanceName().c_str()));
+    StartupFailed = false;
+
+    if (StartAbandoned) {
+        StartupFailed = true;
+        return;
+    }
+    cursorHidden_ = Settings.HideMouseCursor() == 1;
+    ::ShowCursor(cursorHidden_ ? FALSE : TRUE);
+
+    ApplicationTitle = Settings.WindowCaption();
+    ::SetWindowTextA(window_, ApplicationTitle.c_str());
+
+    movieHeader_ = ReadMovieHeader(std::span(router_.movieStream.data).subspan(8));
+    frameRate_ = MovieFrameRate(movieHeader_);
+
+    if (Settings.StayOnTop())
+        ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    PrepareRuntimeFolder();
+    RunMainPass();
+
+    if (!StartAbandoned) {
+        if (ConfigureMode) {
+            ::SetWindowPos(window_, nullptr, -32000, -32000, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            FlashVariables = {{"TessaroAXEnginePresent", "1"}};
+            auto params = commandLine_.FlashVariables();
+            FlashVariables.insert(FlashVariables.end(), params.begin(), params.end());
+        }
+    }
+    PublishEnvironment();
+    StartupComplete = true;
+}
+
+void TfrmMain::PrepareRuntimeFolder() {
+    const std::string exeFolder = FolderOf(CurrentExecutablePath());
+    useStartFolder_ = UseStartFolder(Settings.WorkingFolderMode(), [&] {
+        ::SetCurrentDirectoryA(exeFolder.c_str());
+        router_.diskFiles = false;
+        RunPass(RouterMode::ScanPass, "");
+        return router_.diskFiles;
+    });
+    runtimeFolder_ = CreateRuntimeFolder(SystemTempFolder(), files_);
+    if (useStartFolder_) {
+        initialDir_ = CurrentFolder();
+    } else {
+        initialDir_ = runtimeFolder_.path;
+        ::SetCurrentDirectoryA(initialDir_.c_str());
+    }
+}
+
+void TfrmMain::RunMainPass() {
+    folderMutex_.reset(::CreateMutexA(nullptr, FALSE, FolderMutexName(runtimeFolder_.path).c_str()));
+    runtimeFolder_.path += '\\';
+    router_.ClearMainPassLists();
+    router_.hookLibraryNeeded = Settings.LockSystemKeys() != 0 || Settings.BlockScreenSaver() != 0;
+    files_.ProcessMessages();
+    RunPass(RouterMode::MainPass, runtimeFolder_.path);
+}
+
+void TfrmMain::PublishEnvironment() {
+    EnvironmentInputs in;
+    in.exePath = CurrentExecutablePath();
+    in.processId = ::GetCurrentProcessId();
+    in.mainWindow = reinterpret_cast<uintptr_t>(window_);
+    in.runtimeFolder = runtimeFolder_.path;
+    in.initialDir = initialDir_;
+    in.tempFolder = SystemTempFolder();
+    in.movieFileName = router_.movieFileName;
+    in.movieFileEmptyOrMissing = FileEmptyOrMissing(initialDir_ + "\\" + router_.movieFileName);
+    for (const auto& [name, value] : EnvironmentValues(in)) ::SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+
+// ---- Show step ----
+
+void TfrmMain::Show() {
+    if (!window_) return;
+    FormShow();
+    if (!StartupFailed && !StartAbandoned && !ConfigureMode) ::ShowWindow(window_, SW_SHOW);
+}
+
+void TfrmMain::FormShow() {
+    if (StartupFailed || StartAbandoned || ConfigureMode) return;
+    PlaceAtShow();
+    ::SetActiveWindow(window_);
+    ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+    if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) Settings.SetFullScreenPending(0);
+}
+
+void TfrmMain::PlaceAtShow() {
+    const Size movie{movieHeader_.MovieWidth(), movieHeader_.MovieHeight()};
+    const DWORD style = DWORD(::GetWindowLongA(window_, GWL_STYLE));
+    const DWORD exStyle = DWORD(::GetWindowLongA(window_, GWL_EXSTYLE));
+    Size size;
+    if (Settings.FullScreen()) {
+        Settings.SetFullScreenPending(1);
+        size = {monitorRect_.Width(), monitorRect_.Height()};
+    } else if (Settings.UseExplicitSize()) {
+        size = FitToAspect(ExplicitWindowSize(Settings, monitorRect_), movie);
+    } else {
+        RECT r{0, 0, movie.cx, movie.cy};
+        ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
+        size = {r.right - r.left, r.bottom - r.top};
+    }
+    int32_t left, top;
+    if (Settings.FullScreen()) {
+        left = monitorRect_.left;
+        top = monitorRect_.top;
+    } else if (Settings.RememberPosition()) {
+        left = Settings.WindowLeft();
+        top = Settings.WindowTop();
+    } else {
+        const Rect& m = monitorRect_;
+        left = AlignedPosition(Settings.HorizontalAlignment(), Settings.WindowLeft(), m.left, m.right, size.cx);
+        top = AlignedPosition(Settings.VerticalAlignment(), Settings.WindowTop(), m.top, m.bottom, size.cy);
+    }
+    ::SetWindowPos(window_, nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Close and destroy steps ----
+
+void TfrmMain::FormClose() { Closing = true; }
+
+void TfrmMain::FormDestroy() {
+    Destroying = true;
+    applicationMutex_.reset();
+    if (StartupFailed || !window_) return;
+    if (window_) ::KillTimer(window_, kMoveTimerId);
+    CleanUpPayload(router_, runtimeFolder_.path, files_);
+    const std::string exeFolder = FolderOf(CurrentExecutablePath());
+    ::SetCurrentDirectoryA(exeFolder.c_str());
+    if (!runtimeFolder_.path.empty()) files_.RemoveEmptyFolder(runtimeFolder_.path);
+    folderMutex_.reset();
+    if (cursorHidden_) ::ShowCursor(TRUE);
+}
+
+// ---- Window procedure ----
+
+LRESULT CALLBACK TfrmMain::WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* form = reinterpret_cast<TfrmMain*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!form || !form->window_) return ::DefWindowProcA(window, message, wParam, lParam);
+    try {
+        return form->WindowProc(message, wParam, lParam);
+    } catch (const std::exception& e) {
+        ShowExceptionBox(e.what());
+        return 0;
+    }
+}
+
+LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kCloseRequest:
+    case WM_CLOSE:
+        if (!Closing) {
+            FormClose();
+            ::ShowWindow(window_, SW_HIDE);
+            RequestQuit(0);
+            ::PostQuitMessage(pendingQuitCode_);
+        }
+        return 0;
+    default:
+        return ::DefWindowProcA(window_, message, wParam, lParam);
+    }
+}
+
+} // namespace ax

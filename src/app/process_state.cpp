@@ -1,0 +1,52 @@
+#include "app/process_state.h"
+
+#include <clocale>
+
+#include "base/file_system.h"
+
+namespace ax {
+
+UINT RegisteredMessage = 0;
+bool LayeredAvailable = false;
+OsFlags Os;
+std::string ApplicationTitle;
+
+namespace {
+CRITICAL_SECTION processLock;
+
+std::string ExeBaseName() {
+    std::string path = CurrentExecutablePath();
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+} // namespace
+
+CRITICAL_SECTION& ProcessLock() { return processLock; }
+
+ProcessInit::ProcessInit() {
+    RegisteredMessage = ::RegisterWindowMessageA(kRegisteredMessageName);
+    // Numbers are written and read with "." whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
+    int bitsPerPixel = 0;
+    if (HDC screen = ::GetDC(nullptr)) {
+        bitsPerPixel = ::GetDeviceCaps(screen, BITSPIXEL);
+        ::ReleaseDC(nullptr, screen);
+    }
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    ::GetVersionExA(&version);
+    LayeredAvailable = DecideLayeredAvailable(version.dwMajorVersion & 0xFF, bitsPerPixel);
+    ::InitializeCriticalSection(&processLock);
+    Os = DecideOsFlags(version.dwPlatformId == VER_PLATFORM_WIN32_NT, version.dwMajorVersion, version.dwMinorVersion);
+    ApplicationTitle = ExeBaseName();
+}
+
+ProcessInit::~ProcessInit() { ::DeleteCriticalSection(&processLock); }
+
+void ShowExceptionBox(const std::string& message) {
+    ::MessageBoxA(nullptr, message.c_str(), ApplicationTitle.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+} // namespace ax

@@ -1,0 +1,82 @@
+#pragma once
+// Builds packed copies of the runtime, starts them as a user would and
+// observes them from outside: windows, message boxes, files, the process's
+// environment and current folder.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "payload/settings_record.h"
+
+namespace ax::e2e {
+
+struct PackedFile {
+    PackedFile(std::string name, std::vector<uint8_t> data, std::string tag = "")
+        : name(std::move(name)), data(std::move(data)), tag(std::move(tag)) {}
+    std::string name;
+    std::vector<uint8_t> data;
+    std::string tag;
+};
+
+// A small valid movie of the given size in pixels.
+std::vector<uint8_t> TinyMovie(int width = 100, int height = 80);
+
+// A copy of the runtime with a session appended, in a fresh folder that is
+// removed afterwards. Without `settings` no settings file is packed.
+class PackedRuntime {
+public:
+    PackedRuntime(const std::vector<PackedFile>& files, const ProjectSettings* settings,
+                  const std::string& exeName = "character.exe");
+    // The runtime as built, with no session at all.
+    static PackedRuntime Bare();
+    ~PackedRuntime();
+    PackedRuntime(PackedRuntime&&) = default;
+
+    const std::string& Folder() const { return folder_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    PackedRuntime() = default;
+    std::string folder_;
+    std::string path_;
+};
+
+class RunningRuntime {
+public:
+    explicit RunningRuntime(const std::string& exePath, const std::string& arguments = "");
+    ~RunningRuntime(); // ends the process if it still runs
+    RunningRuntime(const RunningRuntime&) = delete;
+    RunningRuntime& operator=(const RunningRuntime&) = delete;
+
+    DWORD ProcessId() const { return processId_; }
+    // The main window ("T_AXEngine main"), or nullptr after the timeout.
+    HWND WaitForMainWindow(DWORD timeoutMs = 15000);
+    // The text of a message box the process shows; the box is dismissed.
+    std::string DismissMessageBox(DWORD timeoutMs = 15000);
+    // Exit code, or STILL_ACTIVE after the timeout.
+    DWORD WaitForExit(DWORD timeoutMs = 15000);
+    // Asks the main window to close (WM_USER+12) and waits for the exit.
+    DWORD Close();
+
+    std::string CurrentDirectory() const;
+    std::string Environment(const std::string& name) const;
+
+private:
+    UniqueKernelHandle process_;
+    DWORD processId_ = 0;
+};
+
+// Windows of a process with a given class name.
+std::vector<HWND> WindowsOf(DWORD processId, const std::string& className);
+
+std::string TempFolder();          // with its trailing "\"
+bool FolderExists(const std::string& path);
+bool FileExists(const std::string& path);
+void RemoveTree(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Removes runtime folders left by earlier tests.
+void RemoveRuntimeFolders();
+
+} // namespace ax::e2e

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "base/file_system.h"
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+
+namespace ax::e2e {
+namespace {
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+
+    static ProjectSettings Basic(const std::string& instance = "AxE2E") {
+        ProjectSettings s;
+        s.SetInstanceName(instance);
+        s.SetWindowCaption("E2E character");
+        return s;
+    }
+    const std::string rt = TempFolder() + "Tsr_Rt";
+};
+
+TEST_F(StartupTest, RuntimeWithoutSessionReportsItAndEnds) {
+    PackedRuntime bare = PackedRuntime::Bare();
+    RunningRuntime run(bare.Path());
+    EXPECT_EQ(run.DismissMessageBox(), "Session not found on extract from " + bare.Path());
+    EXPECT_EQ(run.WaitForExit(), 2u);
+}
+
+TEST_F(StartupTest, DamagedSessionReportsItAndEnds) {
+    ProjectSettings s = Basic();
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}}, &s);
+    // Flip one byte of the settings file's header: the session is still found.
+    std::vector<uint8_t> bytes = ReadWholeFile(packed.Path());
+    std::vector<uint8_t> runtime = ReadWholeFile(AX_RUNTIME_EXE);
+    bytes[runtime.size() + 100] ^= 0x40;
+    WriteFileBytes(packed.Path(), bytes);
+    RunningRuntime run(packed.Path());
+    EXPECT_EQ(run.DismissMessageBox(), "File prefix format error on extract from " + packed.Path());
+    EXPECT_EQ(run.WaitForExit(), 2u);
+}
+
+TEST_F(StartupTest, WindowStylesFollowTheSettings) {
+    struct Case {
+        const char* what;
+        int borderless, hideCaption, resizable, dockTop;
+        DWORD styleSet, styleClear, exSet;
+    } cases[] = {
+        {"pop-up with sizing frame, no caption", 0, 1, 1, 0, WS_POPUP | WS_THICKFRAME, WS_CAPTION, 0},
+        {"borderless", 1, 0, 0, 0, WS_POPUP, WS_CAPTION | WS_THICKFRAME | WS_BORDER, 0},
+        {"framed", 0, 0, 0, 0, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_THICKFRAME, 0},
+        {"docking bar", 1, 0, 0, 1, WS_POPUP, WS_CAPTION, WS_EX_TOOLWINDOW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectSettings s = Basic();
+        s.SetBorderless(c.borderless);
+        s.SetHideCaption(c.hideCaption);
+        s.SetResizable(c.resizable);
+        s.SetDockTop(c.dockTop);
+        s.SetOpaqueWindow(1);
+        PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}}, &s);
+        RunningRuntime run(packed.Path());
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        DWORD style = DWORD(::GetWindowLongA(w, GWL_STYLE)), ex = DWORD(::GetWindowLongA(w, GWL_EXSTYLE));
+        EXPECT_EQ(style & c.styleSet, c.styleSet);
+        EXPECT_EQ(style & c.styleClear, 0u);
+        EXPECT_EQ(ex & c.exSet, c.exSet);
+        EXPECT_EQ(run.Close(), 0u);
+    }
+}
+
+TEST_F(StartupTest, PayloadLandsWhereItsTagSaysAndIsRemovedAtExit) {
+    ProjectSettings s = Basic();
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie},
+                          {"Big.PNG", std::vector<uint8_t>(300, 1), "images\\big"},
+                          {"ReadMe.TXT", std::vector<uint8_t>(20, 2), ""},
+                          {"Clock.kwirks.ini", std::vector<uint8_t>(20, 3), ""},
+                          {"Skin.jpg", std::vector<uint8_t>(200, 4), ":FrameScheme:"},
+                          {"Data.xml", std::vector<uint8_t>(200, 5), ":InMemoryFile:"},
+                          {"b.bmp", std::vector<uint8_t>(200, 6), ":ButtonStream:001"}},
+                         &s);
+    RunningRuntime run(packed.Path());
+    ASSERT_TRUE(run.WaitForMainWindow());
+    EXPECT_TRUE(FileExists(rt + "\\images\\big\\big.png"));
+    EXPECT_TRUE(FileExists(rt + "\\readme.txt"));
+    EXPECT_TRUE(FileExists(rt + "\\clock\\kwirks.ini"));
+    for (const char* memoryOnly : {"\\skin.jpg", "\\data.xml", "\\b.bmp", "\\movie.swf", "\\settings.ini"})
+        EXPECT_FALSE(FileExists(rt + memoryOnly)) << memoryOnly;
+    // Disk files make the runtime folder the working folder.
+    EXPECT_EQ(run.CurrentDirectory(), rt + "\\");
+    EXPECT_EQ(run.Environment("TessaroLocalDir_RootDir"), rt + "\\");
+    EXPECT_EQ(run.Environment("TessaroLocalDir_InitialDir"), rt);
+    EXPECT_EQ(run.Environment("TessaroEngine_ID"), std::to_string(run.ProcessId()));
+    EXPECT_EQ(run.Environment("TessaroLocalDir_Engine"), packed.Path());
+    EXPECT_EQ(run.Environment("character.exe"), run.Environment("TessaroEngine_WH"));
+
+    EXPECT_EQ(run.Close(), 0u);
+    EXPECT_FALSE(FolderExists(rt + "\\images"));
+    EXPECT_FALSE(FolderExists(rt + "\\clock"));
+    EXPECT_TRUE(FileExists(rt + "\\readme.txt")); // untagged: kept, and with it the folder
+}
+
+TEST_F(StartupTest, MemoryOnlySessionWorksInTheStartFolder) {
+    ProjectSettings s = Basic();
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}, {"a.xml", {1, 2, 3}, ":InMemoryFile:"}}, &s);
+    RunningRuntime run(packed.Path());
+    ASSERT_TRUE(run.WaitForMainWindow());
+    EXPECT_EQ(run.Environment("TessaroLocalDir_InitialDir"), packed.Folder());
+    EXPECT_EQ(run.CurrentDirectory(), packed.Folder() + "\\");
+    EXPECT_EQ(run.Close(), 0u);
+    EXPECT_FALSE(FolderExists(rt)); // nothing was written, so the empty folder went
+}
+
+TEST_F(StartupTest, SecondStartBringsTheFirstForwardWhenSingleInstance) {
+    ProjectSettings s = Basic("AxE2ESingle");
+    s.SetSingleInstance(1);
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}, {"x.txt", {1}, "data"}}, &s);
+    RunningRuntime first(packed.Path());
+    HWND w = first.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    ::ShowWindow(w, SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(w));
+    {
+        RunningRuntime second(packed.Path());
+        EXPECT_EQ(second.WaitForExit(), 0u);
+        EXPECT_TRUE(WindowsOf(second.ProcessId(), "T_AXEngine main").empty());
+    }
+    for (int i = 0; i < 100 && ::IsIconic(w); ++i) ::Sleep(50);
+    EXPECT_FALSE(::IsIconic(w));
+    EXPECT_FALSE(FolderExists(rt + "1"));
+    EXPECT_EQ(first.Close(), 0u);
+}
+
+TEST_F(StartupTest, InstancesSideBySideGetTheirOwnFolders) {
+    ProjectSettings s = Basic("AxE2EMulti");
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}, {"x.txt", {1}, "data"}}, &s);
+    RunningRuntime first(packed.Path());
+    ASSERT_TRUE(first.WaitForMainWindow());
+    RunningRuntime second(packed.Path());
+    ASSERT_TRUE(second.WaitForMainWindow());
+    EXPECT_EQ(first.Environment("TessaroLocalDir_RootDir"), rt + "\\");
+    EXPECT_EQ(second.Environment("TessaroLocalDir_RootDir"), rt + "1\\");
+    EXPECT_TRUE(FileExists(rt + "\\data\\x.txt"));
+    EXPECT_TRUE(FileExists(rt + "1\\data\\x.txt"));
+    EXPECT_EQ(second.Close(), 0u);
+    EXPECT_EQ(first.Close(), 0u);
+}
+
+TEST_F(StartupTest, StaleRuntimeFolderIsReplacedUnlessAFileIsOpen) {
+    ProjectSettings s = Basic("AxE2EStale");
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}, {"x.txt", {1}, "data"}}, &s);
+    ::CreateDirectoryA(rt.c_str(), nullptr);
+    WriteFileBytes(rt + "\\stale.txt", {1, 2, 3});
+    {
+        RunningRuntime run(packed.Path());
+        ASSERT_TRUE(run.WaitForMainWindow());
+        EXPECT_EQ(run.Environment("TessaroLocalDir_RootDir"), rt + "\\");
+        EXPECT_FALSE(FileExists(rt + "\\stale.txt"));
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    ::CreateDirectoryA(rt.c_str(), nullptr);
+    WriteFileBytes(rt + "\\held.txt", {1});
+    UniqueFile held(::CreateFileA((rt + "\\held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    RunningRuntime run(packed.Path());
+    ASSERT_TRUE(run.WaitForMainWindow());
+    EXPECT_EQ(run.Environment("TessaroLocalDir_RootDir"), rt + "1\\");
+    EXPECT_TRUE(FileExists(rt + "\\held.txt"));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+} // namespace
+} // namespace ax::e2e
