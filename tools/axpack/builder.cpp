@@ -1,0 +1,91 @@
+#include "builder.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "base/error.h"
+#include "base/file_system.h"
+#include "payload/session_format.h"
+#include "tags.h"
+
+namespace ax::axpack {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The temporary output, removed unless Commit() moved it into place.
+class PendingOutput {
+public:
+    explicit PendingOutput(const std::string& target) : target_(target), temp_(target + ".axpack-tmp") {}
+    ~PendingOutput() {
+        if (!committed_) RemoveFile(temp_);
+    }
+    const std::string& TempPath() const { return temp_; }
+    void Commit() {
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) throw Error("Cannot write \"" + target_ + "\": " + ec.message());
+        committed_ = true;
+    }
+
+private:
+    std::string target_, temp_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+BuildSummary BuildExecutable(const Project& project, const std::string& runtimePath, const std::string& outputPath,
+                             const ProgressFn& progress) {
+    std::vector<uint8_t> runtime = ReadWholeFile(runtimePath);
+    if (runtime.empty()) throw Error("The runtime \"" + runtimePath + "\" is empty");
+
+    struct Item {
+        std::string path, name, tag;
+    };
+    std::vector<Item> items{{project.moviePath, project.movieName, kTagMainMovie}};
+    for (const auto& f : project.files) items.push_back({f.path, f.name, f.tag});
+    int64_t total = int64_t(kSettingsRecordSize);
+    for (const auto& item : items) {
+        std::error_code ec;
+        auto size = fs::file_size(item.path, ec);
+        if (ec) throw Error("Cannot read \"" + item.path + "\": " + ec.message());
+        total += int64_t(size);
+    }
+
+    BuildSummary summary;
+    PendingOutput pending(outputPath);
+    {
+        OutputFile out(pending.TempPath());
+        out.Write(runtime);
+        SessionWriter writer(out, int64_t(runtime.size()));
+
+        SessionFileHeader settings;
+        settings.fileName = kSettingsFileName;
+        settings.tag = kSettingsFileTag;
+        settings.lastWriteTime = project.settingsTime;
+        writer.AddFile(settings, project.settings.Bytes());
+        summary.bytes = int64_t(kSettingsRecordSize);
+
+        for (const auto& item : items) {
+            if (progress) progress(item.path, summary.bytes, total);
+            std::vector<uint8_t> data = ReadWholeFile(item.path);
+            if (item.tag == kTagMainMovie) CheckSwfSignature(data, item.path); // it may have changed since loading
+            SessionFileHeader header;
+            header.fileName = item.name;
+            header.tag = item.tag;
+            header.lastWriteTime = FileLastWriteTime(item.path);
+            writer.AddFile(header, data);
+            summary.bytes += int64_t(data.size());
+        }
+        writer.Finish(kRuntimeSessionName);
+        if (progress) progress("", summary.bytes, total);
+        summary.files = int(items.size()) + 1;
+        summary.exeSize = int64_t(runtime.size()) + writer.BytesWritten();
+        out.Close();
+    }
+    pending.Commit();
+    return summary;
+}
+
+} // namespace ax::axpack

@@ -1,0 +1,273 @@
+#include "project.h"
+
+#include <array>
+#include <filesystem>
+
+#include "base/ansi_text.h"
+#include "base/error.h"
+#include "base/file_system.h"
+#include "nearest_name.h"
+#include "plugin_list.h"
+#include "settings_keys.h"
+#include "tags.h"
+#include "text_encoding.h"
+#include "toml_text.h"
+
+namespace ax::axpack {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 5> kTopKeys = {"movie", "movie_name", "settings", "plugins", "files"};
+constexpr std::array<std::string_view, 3> kPluginKeys = {"prefix", "file", "arguments"};
+constexpr std::array<std::string_view, 3> kFileKeys = {"path", "name", "tag"};
+
+std::string Where(const toml::node& node, const std::string& key) {
+    const auto& source = node.source();
+    return (source.path ? *source.path : std::string("project")) + ":" + std::to_string(source.begin.line) + ": " + key;
+}
+
+void CheckKeys(const toml::table& table, const std::string& where, std::span<const std::string_view> known) {
+    for (const auto& [key, node] : table) {
+        bool found = false;
+        for (auto k : known) found = found || key == k;
+        if (!found) FailAt(node, where.empty() ? key.str() : where + "." + std::string(key.str()),
+                           "unknown key" + DidYouMean(key.str(), known));
+    }
+}
+
+// `where` names the table in messages; empty for the top level.
+const toml::node& Required(const toml::table& table, std::string_view key, const std::string& where) {
+    const toml::node* node = table.get(key);
+    if (!node) FailAt(table, where.empty() ? std::string(key) : where + "." + std::string(key), "is missing");
+    return *node;
+}
+
+std::string Utf8(const toml::node& node, const std::string& key) {
+    const auto* s = node.as_string();
+    if (!s) FailAt(node, key, "expects a string");
+    return s->get();
+}
+
+// An existing file named by the project, resolved against its folder.
+std::string ExistingFile(const toml::node& node, const std::string& key, const fs::path& base) {
+    std::string given = Utf8(node, key);
+    fs::path path = base / fs::path(given);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) FailAt(node, key, "file not found: " + path.string());
+    return path.string();
+}
+
+std::string StoredName(const std::string& path) {
+    return Utf8ToAnsi(fs::path(path).filename().string());
+}
+
+std::vector<PluginEntry> ReadPlugins(const toml::array& list) {
+    std::vector<PluginEntry> entries;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string key = "plugins[" + std::to_string(i) + "]";
+        const auto* table = list.get(i)->as_table();
+        if (!table) FailAt(*list.get(i), key, "expects a table { prefix, file, arguments }");
+        CheckKeys(*table, key, kPluginKeys);
+        PluginEntry e;
+        e.file = AnsiString(Required(*table, "file", key), key + ".file");
+        if (const auto* p = table->get("prefix")) e.prefix = AnsiString(*p, key + ".prefix");
+        if (const auto* a = table->get("arguments")) e.arguments = AnsiString(*a, key + ".arguments");
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The runtime loads plug-ins from its folder, so each must be packed there.
+void CheckPluginsPacked(const std::vector<PluginEntry>& plugins, const Project& project, const toml::node& where) {
+    for (size_t i = 0; i < plugins.size(); ++i) {
+        bool packed = false;
+        for (const auto& f : project.files) {
+            TagKind kind = ClassifyTag(f.tag);
+            bool atRoot = kind == TagKind::Root || kind == TagKind::Untagged || kind == TagKind::Satellite;
+            packed = packed || (atRoot && AsciiLower(f.name) == AsciiLower(plugins[i].file));
+        }
+        if (!packed)
+            FailAt(where, "plugins[" + std::to_string(i) + "].file",
+                   "\"" + AnsiToUtf8(plugins[i].file) +
+                       "\" is not packed into the runtime folder; add it to [[files]] with tag \".\"");
+    }
+}
+
+} // namespace
+
+void CheckSwfSignature(std::span<const uint8_t> head, const std::string& what) {
+    const bool swf = head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' &&
+                     head[2] == 'S';
+    if (!swf) throw Error(what + " is not a Flash movie (no FWS, CWS or ZWS signature)");
+}
+
+Project LoadProject(const std::string& path) {
+    toml::table root;
+    try {
+        root = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        throw Error(path + ":" + std::to_string(e.source().begin.line) + ":" + std::to_string(e.source().begin.column) +
+                    ": " + std::string(e.description()));
+    }
+    const fs::path base = fs::path(path).parent_path();
+    Project project;
+    project.settingsTime = FileLastWriteTime(path);
+    CheckKeys(root, "", kTopKeys);
+
+    const toml::node& movie = Required(root, "movie", "");
+    project.moviePath = ExistingFile(movie, "movie", base);
+    {
+        InputFile file(project.moviePath);
+        std::array<uint8_t, 8> head{};
+        size_t got = file.ReadAt(0, head);
+        try {
+            CheckSwfSignature(std::span(head).first(got), project.moviePath);
+        } catch (const Error& e) {
+            FailAt(movie, "movie", e.what());
+        }
+    }
+    const toml::node* movieName = root.get("movie_name");
+    try {
+        project.movieName = movieName ? AnsiString(*movieName, "movie_name") : StoredName(project.moviePath);
+    } catch (const Error& e) {
+        FailAt(movie, "movie", e.what());
+    }
+
+    project.settings = DefaultSettings();
+    const toml::table* settings = nullptr;
+    if (const toml::node* node = root.get("settings")) {
+        settings = node->as_table();
+        if (!settings) FailAt(*node, "settings", "expects a table");
+        ReadSettings(*settings, project.settings);
+    }
+
+    SessionContents contents;
+    contents.Add(kSettingsFileName, kSettingsFileTag);
+    try {
+        contents.Add(project.movieName, kTagMainMovie);
+    } catch (const Error& e) {
+        FailAt(movieName ? *movieName : movie, "movie_name", e.what());
+    }
+    if (const toml::node* node = root.get("files")) {
+        const auto* list = node->as_array();
+        if (!list) FailAt(*node, "files", "expects an array of tables [[files]]");
+        for (size_t i = 0; i < list->size(); ++i) {
+            const toml::node& item = *list->get(i);
+            const std::string key = "files[" + std::to_string(i) + "]";
+            const auto* table = item.as_table();
+            if (!table) FailAt(item, key, "expects a table { path, name, tag }");
+            CheckKeys(*table, key, kFileKeys);
+            PackedFileSpec spec;
+            spec.key = Where(item, key);
+            spec.path = ExistingFile(Required(*table, "path", key), key + ".path", base);
+            const toml::node* name = table->get("name");
+            const toml::node* tag = table->get("tag");
+            spec.tag = tag ? NormalizeTag(AnsiString(*tag, key + ".tag")) : std::string(kRootTag);
+            try {
+                spec.name = name ? AnsiString(*name, key + ".name") : StoredName(spec.path);
+                contents.Add(spec.name, spec.tag);
+            } catch (const Error& e) {
+                FailAt(item, key, e.what());
+            }
+            project.files.push_back(std::move(spec));
+        }
+    }
+
+    if (const toml::node* node = root.get("plugins")) {
+        const auto* list = node->as_array();
+        if (!list) FailAt(*node, "plugins", "expects an array of tables [[plugins]]");
+        if (settings && settings->contains("PlugInList"))
+            FailAt(*node, "plugins", "give either [[plugins]] or settings.PlugInList, not both");
+        std::vector<PluginEntry> plugins = ReadPlugins(*list);
+        std::string text;
+        try {
+            text = FormatPluginList(plugins);
+        } catch (const Error& e) {
+            FailAt(*node, "plugins", e.what());
+        }
+        const SettingsField& field = *FindSettingsField("PlugInList");
+        if (text.size() > field.width)
+            FailAt(*node, "plugins",
+                   "the list takes " + std::to_string(text.size()) + " bytes; PlugInList holds at most " +
+                       std::to_string(field.width));
+        project.settings.SetText(field, text);
+        CheckPluginsPacked(plugins, project, *node);
+    }
+    return project;
+}
+
+std::string ProjectToToml(const Project& project, const std::string& comment) {
+    std::string text = comment;
+    text += "movie = " + TomlString(project.moviePath) + "\n";
+    if (project.movieName != StoredName(project.moviePath))
+        text += "movie_name = " + TomlString(AnsiToUtf8(project.movieName)) + "\n";
+
+    auto plugins = SplitPluginList(project.settings.PlugInList());
+    if (plugins && plugins->empty()) plugins.reset(); // an empty list is the default
+    text += "\n[settings]\n" + SettingsToToml(project.settings, !plugins);
+    if (plugins) {
+        for (const auto& p : *plugins)
+            text += "\n[[plugins]]\nprefix = " + TomlString(AnsiToUtf8(p.prefix)) + "\nfile = " +
+                    TomlString(AnsiToUtf8(p.file)) + "\narguments = " + TomlString(AnsiToUtf8(p.arguments)) + "\n";
+    }
+    for (const auto& f : project.files) {
+        text += "\n[[files]]\npath = " + TomlString(f.path) + "\n";
+        if (f.name != StoredName(f.path)) text += "name = " + TomlString(AnsiToUtf8(f.name)) + "\n";
+        text += "tag = " + TomlString(AnsiToUtf8(f.tag)) + "\n";
+    }
+    return text;
+}
+
+std::string ProjectTemplate() {
+    std::string text = R"(# axpack project file.
+#
+#   axpack build project.toml -o movie.exe
+#
+# Paths are relative to this file. Texts are UTF-8 here and are stored in the
+# Windows-1252 code page. Every settings key below is commented out and shows
+# its default; uncomment and change what the project needs.
+
+# The main movie (FWS, CWS or ZWS). movie_name stores it under another name.
+movie = "movie.swf"
+# movie_name = "movie.swf"
+
+[settings]
+WindowCaption = "My movie"
+
+)";
+    text += SettingsTemplate();
+    text += R"(# Plug-in libraries, loaded from the runtime folder. Each file must also be
+# packed with tag "." (see [[files]]). The prefix must be lower case.
+# [[plugins]]
+# prefix = "myplug."
+# file = "myplug.dll"
+# arguments = "-v 2"
+
+# Other files to pack. "path" is required; "name" is the stored name (default:
+# the file's own name); "tag" says what the runtime does with the file
+# (default "."):
+#   "."                        written to the runtime folder, deleted at exit
+#   ""                         written to the runtime folder and left there
+#   "images/big"               written to that sub-folder of the runtime folder
+#   "The Audio File"           background music
+#   "The Cursor File"          the mouse cursor
+#   "ActiveX DLL"              the keyboard hook library
+#   "Flash ActiveX Installer"  the Flash installer offered when Flash is missing
+#   ":FrameScheme:"            the skin, kept in memory
+#   ":InMemoryFile:"           kept in memory; the movie opens it by name
+#   ":ButtonStream:000"        button picture 000 to 011 of the skin
+#   "KWIRK."                   a satellite tool's file ("KWIRK.SATELLITE:KCLOCK.EXE")
+#
+# [[files]]
+# path = "sounds/loop.mp3"
+# tag = "The Audio File"
+#
+# [[files]]
+# path = "data/levels.xml"
+# tag = ":InMemoryFile:"
+)";
+    return text;
+}
+
+} // namespace ax::axpack

@@ -1,0 +1,45 @@
+#pragma once
+// A project: the movie, the settings record and the other files to pack, as
+// read from (and written back to) a TOML project file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "payload/settings_record.h"
+
+namespace ax::axpack {
+
+inline constexpr char kProjectFileName[] = "project.toml";
+// Name of the settings entry in the session; the runtime goes by its tag.
+inline constexpr char kSettingsFileName[] = "settings.dat";
+
+struct PackedFileSpec {
+    std::string path; // on disk, UTF-8; relative to the project file's folder when written back
+    std::string name; // stored name, ANSI
+    std::string tag;  // ANSI
+    std::string key;  // how messages name the entry, e.g. "project.toml:31: files[2]"
+};
+
+struct Project {
+    std::string moviePath; // as for PackedFileSpec::path
+    std::string movieName; // stored name, ANSI
+    ProjectSettings settings;
+    // Last-write time of the settings entry: the project file's.
+    uint64_t settingsTime = 0;
+    std::vector<PackedFileSpec> files;
+};
+
+// Reads and checks a project file; every file it names must exist and the
+// movie must be a SWF. Paths come back resolved against the file's folder.
+// Throws ax::Error naming the key or file and the limit.
+Project LoadProject(const std::string& path);
+
+// The project as TOML; paths are written as they are held.
+std::string ProjectToToml(const Project& project, const std::string& comment);
+// A commented starting point for a new project (`axpack init`).
+std::string ProjectTemplate();
+
+// Throws unless the bytes start with a SWF signature (FWS, CWS or ZWS).
+void CheckSwfSignature(std::span<const uint8_t> head, const std::string& what);
+
+} // namespace ax::axpack
