@@ -41,6 +41,19 @@ TEST_F(StartupTest, DamagedSessionReportsItAndEnds) {
     EXPECT_EQ(run.WaitForExit(), 2u);
 }
 
+TEST_F(StartupTest, TempFolderThatCannotHoldTheRuntimeFolderIsReported) {
+    ProjectSettings s = Basic();
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}}, &s);
+    const std::string missing = packed.Folder() + "\\no-such-folder";
+    char saved[MAX_PATH] = {};
+    ::GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+    ::SetEnvironmentVariableA("TMP", missing.c_str()); // inherited by the runtime
+    RunningRuntime run(packed.Path());
+    ::SetEnvironmentVariableA("TMP", saved);
+    EXPECT_EQ(run.DismissMessageBox(), "Can't create dir " + missing + "\\Tsr_Rt");
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 TEST_F(StartupTest, WindowStylesFollowTheSettings) {
     struct Case {
         const char* what;
