@@ -43,7 +43,7 @@ VariablePath SplitVariablePath(const std::string& path) {
         return vp;
     }
     vp.target = path.substr(0, cut);
-    if (slash && vp.target.empty()) vp.target = "/";
+    if (slash && vp.target.empty()) vp.target.assign(1, '/');
     vp.name = path.substr(cut + 1);
     vp.hasTarget = true;
     return vp;

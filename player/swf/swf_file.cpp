@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace axplayer {
 
@@ -132,14 +133,17 @@ std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
 
     // data_ holds the whole file as if uncompressed, so offsets are the ones
     // a decompressed dump would show.
-    file->data_.assign(bytes.begin(), bytes.begin() + 8);
+    std::span<const uint8_t> rest = bytes.subspan(8);
+    std::vector<uint8_t> body;
     if (h.compressed) {
-        std::vector<uint8_t> body = Inflate(bytes.subspan(8), h.fileLength > 8 ? h.fileLength - 8 : 0, file->warning_);
-        file->data_.insert(file->data_.end(), body.begin(), body.end());
-    } else {
-        if (bytes.size() > kMaxSwfBytes) throw SwfError("SWF header: file larger than " + std::to_string(kMaxSwfBytes) + " bytes");
-        file->data_.insert(file->data_.end(), bytes.begin() + 8, bytes.end());
+        body = Inflate(rest, h.fileLength > 8 ? h.fileLength - 8 : 0, file->warning_);
+        rest = body;
+    } else if (bytes.size() > kMaxSwfBytes) {
+        throw SwfError("SWF header: file larger than " + std::to_string(kMaxSwfBytes) + " bytes");
     }
+    file->data_.resize(8 + rest.size());
+    std::memcpy(file->data_.data(), bytes.data(), 8);
+    if (!rest.empty()) std::memcpy(file->data_.data() + 8, rest.data(), rest.size());
     if (h.fileLength != file->data_.size() && file->warning_.empty())
         file->warning_ = "header states " + std::to_string(h.fileLength) + " bytes, file has " + std::to_string(file->data_.size());
 

@@ -73,9 +73,13 @@ TEST(Render, TranslucentAndAntialiasedPixelsArePremultiplied) {
         for (uint32_t px : c.pixels) {
             EXPECT_LE(Red(px), Alpha(px));
             if (Alpha(px) && Alpha(px) < 128) ++partial;
-            if (quality == 0) EXPECT_TRUE(px == 0 || px == 0x80643219u);
+            if (quality == 0) {
+                EXPECT_TRUE(px == 0 || px == 0x80643219u);
+            }
         }
-        if (quality) EXPECT_GT(partial, 20); // the rim is anti-aliased
+        if (quality) {
+            EXPECT_GT(partial, 20); // the rim is anti-aliased
+        }
     }
 }
 

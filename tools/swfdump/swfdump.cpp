@@ -1,1 +1,114 @@
-int main() { return 0; }
+// swfdump: prints a SWF file's header and tag list, and renders frame N to a
+// PNG. A debugging aid, and the way real files are checked.
+//
+//   swfdump movie.swf                       header, tags, what was skipped
+//   swfdump movie.swf --png out.png [--frame N] [--width W] [--height H] [--opaque]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/movie_player.h"
+#include "engine/player_diagnostics.h"
+#include "png_writer.h"
+#include "swf/swf_file.h"
+
+using namespace axplayer;
+
+namespace {
+
+void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
+    for (const Tag& t : tags) {
+        std::printf("%*s%8u  %-32s %u bytes\n", indent, "", t.offset, TagName(t.code).c_str(), t.length);
+        if (t.code == tag::DefineSprite && t.length >= 4 && indent < 8) {
+            try {
+                PrintTags(file, file.ReadTags(t.offset + 4, t.length - 4, "DefineSprite"), indent + 4);
+            } catch (const SwfError& e) {
+                std::printf("%*s  (sprite tags unreadable: %s)\n", indent, "", e.what());
+            }
+        }
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N] [--width W] [--height H] [--opaque] [--quiet]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string path = argv[1], png;
+    int frame = 0, width = 0, height = 0;
+    bool opaque = false, quiet = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--png" && (v = next())) png = v;
+        else if (a == "--frame" && (v = next())) frame = std::atoi(v);
+        else if (a == "--width" && (v = next())) width = std::atoi(v);
+        else if (a == "--height" && (v = next())) height = std::atoi(v);
+        else if (a == "--opaque") opaque = true;
+        else if (a == "--quiet") quiet = true;
+        else return Usage();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "swfdump: cannot open %s\n", path.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        auto player = MoviePlayer::Load(bytes);
+        const MovieDef& def = DefinitionOf(*player);
+        const SwfHeader& h = def.file->Header();
+        std::printf("%s version %d, %u bytes%s\n", h.compressed ? "CWS" : "FWS", h.version, h.fileLength,
+                    h.compressed ? " (inflated)" : "");
+        std::printf("frame %.2f x %.2f px at (%.2f, %.2f), %.2f fps, %u frames in header, %u on the timeline\n",
+                    h.frame.Width() / 20.0, h.frame.Height() / 20.0, h.frame.xMin / 20.0, h.frame.yMin / 20.0, h.frameRate,
+                    h.frameCount, player->Info().frameCount);
+        std::printf("background #%06x, %zu characters\n", player->Info().backgroundRgb, def.dictionary.size());
+        if (!quiet) {
+            std::printf("tags:\n");
+            PrintTags(*def.file, def.file->Tags(), 2);
+        }
+        if (!png.empty()) {
+            player->Tick();
+            if (frame > 0) player->GotoFrame(uint32_t(frame));
+            int w = width ? width : std::max(1, int(h.frame.Width() / 20));
+            int hgt = height ? height : std::max(1, int(h.frame.Height() / 20));
+            if (w > 8192 || hgt > 8192) throw std::runtime_error("image too large");
+            std::vector<uint32_t> pixels(size_t(w) * hgt, 0);
+            player->Render(Surface{pixels.data(), w, hgt, w}, opaque, 1);
+            std::vector<uint8_t> rgba(pixels.size() * 4);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                uint32_t p = pixels[i];
+                uint32_t a = p >> 24;
+                auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+                rgba[i * 4] = un((p >> 16) & 0xff);
+                rgba[i * 4 + 1] = un((p >> 8) & 0xff);
+                rgba[i * 4 + 2] = un(p & 0xff);
+                rgba[i * 4 + 3] = uint8_t(a);
+            }
+            swfdump::WriteFile(png, swfdump::EncodePng(rgba, w, hgt));
+            size_t painted = 0;
+            for (uint32_t p : pixels) painted += (p >> 24) != 0;
+            std::printf("frame %u rendered to %s (%dx%d, %zu painted pixels)\n", player->CurrentFrame(), png.c_str(), w, hgt, painted);
+        }
+        PlayerDiagnostics d = Diagnose(*player);
+        if (!d.skippedTags.empty()) {
+            std::printf("not played:");
+            for (auto& [code, n] : d.skippedTags) std::printf(" %s x%d;", TagName(code).c_str(), n);
+            std::printf("\n");
+        }
+        for (auto& p : d.problems) std::printf("problem: %s\n", p.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "swfdump: %s: %s\n", path.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
