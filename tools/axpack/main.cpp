@@ -56,7 +56,11 @@ int Init(const std::string& dir) {
 }
 
 int Build(const std::string& projectPath, const std::string& outputPath, std::string runtimePath) {
-    if (runtimePath.empty()) runtimePath = DefaultRuntime();
+    if (runtimePath.empty()) {
+        runtimePath = DefaultRuntime();
+        if (!fs::exists(runtimePath))
+            throw Error("No runtime: \"" + runtimePath + "\" does not exist; name one with --runtime");
+    }
     Project project = LoadProject(projectPath);
     BuildSummary s = BuildExecutable(project, runtimePath, outputPath, TerminalProgress());
     std::cout << "Built " << outputPath << ": " << s.files << " files, " << s.bytes << " bytes packed, "

@@ -45,7 +45,11 @@ private:
     size_t keep_;
 };
 
-std::string Describe(const EntryInfo& e) { return "\"" + AnsiToUtf8(e.name) + "\" (tag \"" + AnsiToUtf8(e.tag) + "\")"; }
+std::string Describe(const EntryInfo& e) {
+    std::string text = "\"";
+    text.append(AnsiToUtf8(e.name)).append("\" (tag \"").append(AnsiToUtf8(e.tag)).append("\")");
+    return text;
+}
 
 // Where an entry goes inside the extraction folder, with "/" delimiters.
 std::string RelativeTarget(const EntryInfo& e) {

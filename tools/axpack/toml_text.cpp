@@ -10,8 +10,9 @@ namespace ax::axpack {
 void FailAt(const toml::node& node, std::string_view key, std::string_view message) {
     const toml::source_region& where = node.source();
     std::string text = where.path ? *where.path : std::string("project");
-    if (where.begin.line) text += ":" + std::to_string(where.begin.line);
-    throw Error(text + ": " + std::string(key) + ": " + std::string(message));
+    if (where.begin.line) text.append(":").append(std::to_string(where.begin.line));
+    text.append(": ").append(key).append(": ").append(message);
+    throw Error(text);
 }
 
 std::string AnsiString(const toml::node& node, std::string_view key) {
