@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "window/alpha_scan.h"
+
+namespace ax {
+namespace {
+
+// A bottom-up frame built from image rows given top first ('#' opaque, '.' clear).
+struct Frame {
+    int width, height;
+    std::vector<uint32_t> bits;
+    explicit Frame(const std::vector<std::string>& rows) : width(int(rows[0].size())), height(int(rows.size())) {
+        bits.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bits[size_t(height - y - 1) * size_t(width) + size_t(x)] = rows[size_t(y)][size_t(x)] == '#' ? 0x01000000u : 0x00FFFFFFu;
+    }
+};
+
+TEST(AlphaScan, RowsGiveTheirOwnRunsLeftToRight) {
+    Frame f({"#.#.#.",   // alternating: one rectangle per opaque pixel
+             "..##..",
+             "......",
+             "######"});
+    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->bound, (Rect{0, 0, 6, 4}));
+    EXPECT_EQ(region->runs, (std::vector<Rect>{{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {2, 1, 4, 2}, {0, 3, 6, 4}}));
+}
+
+TEST(AlphaScan, SubRectangleClipsTheScan) {
+    Frame f({"####", "####", "####"});
+    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{1, 1, 10, 2});
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->bound, (Rect{1, 1, 4, 2}));
+    EXPECT_EQ(region->runs, (std::vector<Rect>{{1, 1, 4, 2}}));
+}
+
+TEST(AlphaScan, EmptyAndTooWideFrames) {
+    Frame empty({"....", "...."});
+    auto region = RegionFromAlpha(empty.bits.data(), empty.width, empty.height);
+    ASSERT_TRUE(region);
+    EXPECT_TRUE(region->runs.empty());
+    EXPECT_EQ(OpaqueBounds(empty.bits.data(), empty.width, empty.height), (Rect{INT32_MAX, INT32_MAX, -1, -1}));
+
+    std::vector<uint32_t> wide(4097, 0xFF000000u);
+    EXPECT_FALSE(RegionFromAlpha(wide.data(), 4097, 1));
+    std::vector<uint32_t> widest(4096, 0xFF000000u);
+    EXPECT_TRUE(RegionFromAlpha(widest.data(), 4096, 1));
+}
+
+TEST(AlphaScan, OpaqueBoundsHoldEveryPaintedPixel) {
+    Frame f({"......",
+             "...#..",
+             ".#....",
+             "......"});
+    EXPECT_EQ(OpaqueBounds(f.bits.data(), f.width, f.height), (Rect{1, 1, 4, 3}));
+}
+
+} // namespace
+} // namespace ax
