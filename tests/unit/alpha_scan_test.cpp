@@ -28,6 +28,14 @@ TEST(AlphaScan, RowsGiveTheirOwnRunsLeftToRight) {
     EXPECT_EQ(region->runs, (std::vector<Rect>{{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {2, 1, 4, 2}, {0, 3, 6, 4}}));
 }
 
+TEST(AlphaScan, LongRunsAreFoundWhateverTheirAlignment) {
+    // Runs longer than the scanner's stride, starting and ending at odd places.
+    Frame f({std::string(3, '.') + std::string(19, '#') + std::string(11, '.') + std::string(9, '#') + "."});
+    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->runs, (std::vector<Rect>{{3, 0, 22, 1}, {33, 0, 42, 1}}));
+}
+
 TEST(AlphaScan, SubRectangleClipsTheScan) {
     Frame f({"####", "####", "####"});
     auto region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{1, 1, 10, 2});
