@@ -395,7 +395,8 @@ std::string TypeText(const SettingsField& field) {
     case FieldType::Int32:
         return lo == INT32_MIN ? "integer (true = 1)" : "integer, " + std::to_string(lo) + " to " + std::to_string(hi);
     case FieldType::Colour:
-        return "colour: \"#RRGGBB\" or 0xBBGGRR";
+        return std::string("colour: \"#RRGGBB\" or 0xBBGGRR") +
+               (std::string_view(field.name) == "TransparentColorOverride" ? ", or \"none\"" : "");
     case FieldType::Set: {
         std::string names;
         for (auto n : SetNames(field.name)) names += (names.empty() ? "" : ", ") + std::string(n);
