@@ -417,8 +417,8 @@ avm1::Value Clip::GetProp(int index) {
     switch (index) {
     case avm1::PropX: return Value::Number(m.tx / 20);
     case avm1::PropY: return Value::Number(m.ty / 20);
-    case avm1::PropXScale: return Value::Number(std::hypot(m.a, m.b) * 100);
-    case avm1::PropYScale: return Value::Number(std::hypot(m.c, m.d) * 100);
+    case avm1::PropXScale: return Value::Number(CurrentDecomposition().xScale * 100);
+    case avm1::PropYScale: return Value::Number(CurrentDecomposition().yScale * 100);
     case avm1::PropCurrentFrame: return Value::Number(current_ + 1);
     case avm1::PropTotalFrames:
     case avm1::PropFramesLoaded: return Value::Number(FrameCount());
@@ -433,7 +433,7 @@ avm1::Value Clip::GetProp(int index) {
         if (!have) return Value::Number(0);
         return Value::Number((index == avm1::PropWidth ? r.Width() : r.Height()) / 20.0);
     }
-    case avm1::PropRotation: return Value::Number(std::atan2(m.b, m.a) * 180 / std::numbers::pi);
+    case avm1::PropRotation: return Value::Number(CurrentDecomposition().rotation * 180 / std::numbers::pi);
     case avm1::PropTarget: return Value::String(SlashPath());
     case avm1::PropName: return Value::String(name);
     case avm1::PropDropTarget: return Value::String("");
@@ -453,19 +453,34 @@ avm1::Value Clip::GetProp(int index) {
     }
 }
 
+Clip::Decomposed Clip::CurrentDecomposition() const {
+    const Matrix& m = matrix;
+    if (decomposed_.valid && decomposed_.a == m.a && decomposed_.b == m.b && decomposed_.c == m.c && decomposed_.d == m.d)
+        return decomposed_;
+    Decomposed d;
+    d.xScale = std::hypot(m.a, m.b);
+    d.yScale = std::hypot(m.c, m.d);
+    d.rotation = std::atan2(m.b, m.a);
+    // A mirrored matrix reads as a negative y scale, as players report it.
+    if (m.Determinant() < 0) d.yScale = -d.yScale;
+    d.a = m.a, d.b = m.b, d.c = m.c, d.d = m.d;
+    return d;
+}
+
 void Clip::SetProp(int index, const avm1::Value& v) {
     double d = v.ToNumber(stage_.SwfVersion());
     Matrix& m = matrix;
-    double xs = std::hypot(m.a, m.b), ys = std::hypot(m.c, m.d);
-    double rot = std::atan2(m.b, m.a);
+    Decomposed dec = CurrentDecomposition();
+    double xs = dec.xScale, ys = dec.yScale, rot = dec.rotation;
     // The skew between the axes is kept when scale or rotation change.
-    double skew = std::atan2(-m.c, m.d) - rot;
+    double skew = std::atan2(-m.c * (ys < 0 ? -1 : 1), m.d * (ys < 0 ? -1 : 1)) - std::atan2(m.b * (xs < 0 ? -1 : 1), m.a * (xs < 0 ? -1 : 1));
     auto compose = [&] {
         m.a = xs * std::cos(rot);
         m.b = xs * std::sin(rot);
         m.c = -ys * std::sin(rot + skew);
         m.d = ys * std::cos(rot + skew);
         scriptTransformed = true;
+        decomposed_ = {xs, ys, rot, m.a, m.b, m.c, m.d, true};
     };
     switch (index) {
     case avm1::PropX:

@@ -169,6 +169,14 @@ private:
     DisplayList displayList_;
     std::unordered_map<std::string, avm1::Value> vars_;
     std::vector<uint8_t> initDone_;
+    // Scale and rotation as a script last set them: a matrix cannot tell a
+    // negative scale from a half turn, the properties must.
+    struct Decomposed {
+        double xScale = 1, yScale = 1, rotation = 0;
+        double a = 1, b = 0, c = 0, d = 1;
+        bool valid = false;
+    } decomposed_;
+    Decomposed CurrentDecomposition() const;
 };
 
 } // namespace axplayer
