@@ -30,10 +30,11 @@ namespace fs = std::filesystem;
 // A one-line percentage on stderr, only when a person is watching it.
 ProgressFn TerminalProgress() {
     if (!AX_ISATTY(2)) return {};
-    return [last = -1](std::string_view file, int64_t done, int64_t total) mutable {
+    return [last = -1, lastFile = std::string()](std::string_view file, int64_t done, int64_t total) mutable {
         int percent = total > 0 ? int(done * 100 / total) : 100;
-        if (percent == last && !file.empty()) return;
+        if (percent == last && file == lastFile) return;
         last = percent;
+        lastFile = file;
         std::string name(file.substr(file.size() > 50 ? file.size() - 50 : 0));
         std::fprintf(stderr, "\r%3d%% %-50s", percent, name.c_str());
         if (done >= total) std::fprintf(stderr, "\r%57s\r", "");

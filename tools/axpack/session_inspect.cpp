@@ -22,10 +22,14 @@ TOrvExeAppender ReaderFor(const std::string& exePath, const ProgressFn& progress
     TOrvExeAppender reader;
     reader.UseCurrentExeOnExtract = false;
     reader.ExeFile = exePath;
-    if (progress)
+    if (progress) {
         reader.OnProgress = [progress](TOrvExeAppender& sender, const std::string& file, int, bool&) {
             progress(file, sender.TotalDone, sender.TotalBytes);
         };
+        reader.OnProgressFile = [progress](TOrvExeAppender& sender, const std::string& file, int, bool&) {
+            progress(file, int64_t(sender.TotalDone) + sender.FileDone, sender.TotalBytes);
+        };
+    }
     return reader;
 }
 
