@@ -40,16 +40,13 @@ BuildSummary BuildExecutable(const Project& project, const std::string& runtimeP
     std::vector<uint8_t> runtime = ReadWholeFile(runtimePath);
     if (runtime.empty()) throw Error("The runtime \"" + runtimePath + "\" is empty");
 
-    struct Item {
-        std::string path, name, tag;
-    };
-    std::vector<Item> items{{project.moviePath, project.movieName, kTagMainMovie}};
-    for (const auto& f : project.files) items.push_back({f.path, f.name, f.tag});
+    std::vector<PackedFileSpec> items{{project.moviePath, project.movieName, kTagMainMovie, "movie"}};
+    items.insert(items.end(), project.files.begin(), project.files.end());
     int64_t total = int64_t(kSettingsRecordSize);
     for (const auto& item : items) {
         std::error_code ec;
         auto size = fs::file_size(item.path, ec);
-        if (ec) throw Error("Cannot read \"" + item.path + "\": " + ec.message());
+        if (ec) throw Error(item.key + ": cannot read \"" + item.path + "\": " + ec.message());
         total += int64_t(size);
     }
 
@@ -69,12 +66,17 @@ BuildSummary BuildExecutable(const Project& project, const std::string& runtimeP
 
         for (const auto& item : items) {
             if (progress) progress(item.path, summary.bytes, total);
-            std::vector<uint8_t> data = ReadWholeFile(item.path);
-            if (item.tag == kTagMainMovie) CheckSwfSignature(data, item.path); // it may have changed since loading
             SessionFileHeader header;
             header.fileName = item.name;
             header.tag = item.tag;
-            header.lastWriteTime = FileLastWriteTime(item.path);
+            std::vector<uint8_t> data;
+            try {
+                data = ReadWholeFile(item.path);
+                header.lastWriteTime = FileLastWriteTime(item.path);
+                if (item.tag == kTagMainMovie) CheckSwfSignature(data, item.path); // it may have changed since loading
+            } catch (const Error& e) {
+                throw Error(item.key + ": " + e.what());
+            }
             writer.AddFile(header, data);
             summary.bytes += int64_t(data.size());
         }

@@ -197,7 +197,13 @@ TEST(AxpackSession, FailedBuildLeavesNoOutputBehind) {
 
     EXPECT_THROW(BuildExecutable(project, p.dir.File("missing-runtime.exe"), out), Error);
     fs::remove(p.dir.File("hook.dll")); // vanishes between loading and building
-    EXPECT_THROW(BuildExecutable(project, p.dir.File("runtime.exe"), out), Error);
+    try {
+        BuildExecutable(project, p.dir.File("runtime.exe"), out);
+        ADD_FAILURE() << "built";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("files[2]"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("hook.dll"), std::string::npos) << e.what();
+    }
 
     EXPECT_EQ(ReadFile(out), Bytes("previous build"));
     EXPECT_FALSE(fs::exists(out + ".axpack-tmp"));
