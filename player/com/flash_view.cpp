@@ -1,0 +1,228 @@
+// IViewObjectEx: drawing the current frame into the container's DC.
+#include <algorithm>
+#include <cwchar>
+
+#include "com_guard.h"
+#include "flash_control.h"
+
+namespace axplayer {
+namespace {
+
+using UniqueBitmap = ax::UniqueHandle<ax::SimpleHandleTraits<HBITMAP, nullptr, ::DeleteObject>>;
+
+constexpr uint32_t kMovieDefaultBackground = 0xFFFFFF;
+
+// The 32-bit DIB section selected into dc, if that is what it draws on.
+bool SelectedDib32(HDC dc, DIBSECTION& dib) {
+    HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || ::GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib)) return false;
+    return dib.dsBm.bmBitsPixel == 32 && dib.dsBm.bmBits != nullptr && dib.dsBm.bmWidth > 0 && dib.dsBm.bmHeight > 0;
+}
+
+// Whether row 0 in memory is the top row. GetObject reports a positive
+// height for top-down DIB sections too, so where that is unclear we ask GDI
+// to set the top-left pixel and see which row changes, then restore it.
+bool IsTopDown(HDC dc, const DIBSECTION& dib) {
+    if (dib.dsBmih.biHeight < 0) return true;
+    if (dib.dsBm.bmHeight == 1) return false;
+    auto* bits = static_cast<uint32_t*>(dib.dsBm.bmBits);
+    uint32_t& firstRow = bits[0];
+    uint32_t& lastRow = bits[static_cast<ptrdiff_t>(dib.dsBm.bmHeight - 1) * (dib.dsBm.bmWidthBytes / 4)];
+    uint32_t savedFirst = firstRow, savedLast = lastRow;
+    int state = ::SaveDC(dc);
+    ::SetMapMode(dc, MM_TEXT);
+    ::SetViewportOrgEx(dc, 0, 0, nullptr);
+    ::SetWindowOrgEx(dc, 0, 0, nullptr);
+    ::SelectClipRgn(dc, nullptr);
+    ::SetPixelV(dc, 0, 0, (::GetPixel(dc, 0, 0) & 0xFFFFFF) ^ 0x000001);
+    ::GdiFlush();
+    bool topDown = firstRow != savedFirst;
+    ::RestoreDC(dc, state);
+    firstRow = savedFirst;
+    lastRow = savedLast;
+    return topDown;
+}
+
+} // namespace
+
+bool FlashControl::Opaque() const { return _wcsicmp(wmode_.c_str(), L"Transparent") != 0; }
+
+uint32_t FlashControl::BackgroundArgb() const {
+    uint32_t rgb = backgroundColor_ >= 0 ? static_cast<uint32_t>(backgroundColor_)
+                   : player_            ? player_->Info().backgroundRgb
+                                        : kMovieDefaultBackground;
+    return 0xFF000000u | (rgb & 0xFFFFFF);
+}
+
+int FlashControl::EngineQuality() const {
+    switch (quality_) {
+    case QualityLevel::Low:
+    case QualityLevel::AutoLow: return 0;
+    case QualityLevel::Medium: return 1;
+    case QualityLevel::Best: return 3;
+    default: return 2;
+    }
+}
+
+// Pixels are premultiplied 0xAARRGGBB words: an opaque window mode paints the
+// background first, a transparent one leaves what the movie does not cover.
+void FlashControl::RenderPixels(uint32_t* topLeft, int width, int height, int strideWords) {
+    if (Opaque()) {
+        uint32_t background = BackgroundArgb();
+        for (int y = 0; y < height; ++y) std::fill_n(topLeft + static_cast<ptrdiff_t>(y) * strideWords, width, background);
+    }
+    if (player_) player_->Render(Surface{topLeft, width, height, strideWords}, false, EngineQuality());
+}
+
+void FlashControl::DrawInto(HDC dc, RECT bounds) {
+    ::LPtoDP(dc, reinterpret_cast<POINT*>(&bounds), 2);
+    int width = bounds.right - bounds.left;
+    int height = bounds.bottom - bounds.top;
+    if (width <= 0 || height <= 0) return;
+
+    DIBSECTION dib;
+    if (SelectedDib32(dc, dib)) {
+        // Straight into the container's frame buffer.
+        ::GdiFlush();
+        int dibWidth = dib.dsBm.bmWidth;
+        int dibHeight = dib.dsBm.bmHeight;
+        int stride = dib.dsBm.bmWidthBytes / 4;
+        auto* bits = static_cast<uint32_t*>(dib.dsBm.bmBits);
+        bool bottomUp = !IsTopDown(dc, dib);
+        uint32_t* top = bottomUp ? bits + static_cast<ptrdiff_t>(dibHeight - 1) * stride : bits;
+        int rowStep = bottomUp ? -stride : stride;
+        auto row = [&](int y) { return top + static_cast<ptrdiff_t>(y) * rowStep; };
+
+        RECT visible;
+        RECT whole = {0, 0, dibWidth, dibHeight};
+        if (!::IntersectRect(&visible, &bounds, &whole)) return;
+        if (::EqualRect(&visible, &bounds)) {
+            RenderPixels(row(bounds.top) + bounds.left, width, height, rowStep);
+            return;
+        }
+        // The movie reaches past the bitmap: draw it whole, keep the visible part.
+        std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
+        auto copyVisible = [&](bool toFrame) {
+            for (int y = visible.top; y < visible.bottom; ++y) {
+                uint32_t* target = row(y) + visible.left;
+                uint32_t* local = frame.data() + static_cast<size_t>(y - bounds.top) * width + (visible.left - bounds.left);
+                if (toFrame)
+                    std::copy_n(target, visible.right - visible.left, local);
+                else
+                    std::copy_n(local, visible.right - visible.left, target);
+            }
+        };
+        copyVisible(true);
+        RenderPixels(frame.data(), width, height, width);
+        copyVisible(false);
+        return;
+    }
+
+    // Any other DC: through a 32-bit DIB section of our own, starting from
+    // what the DC shows where it can be read back.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ax::UniqueDC memory(::CreateCompatibleDC(dc));
+    if (!bitmap || !memory || !bits) return;
+    ax::ScopedSelectObject select(memory.get(), bitmap.get());
+    bool readable = ::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+    if (readable) ::BitBlt(memory.get(), 0, 0, width, height, dc, bounds.left, bounds.top, SRCCOPY);
+    ::GdiFlush();
+    RenderPixels(static_cast<uint32_t*>(bits), width, height, width);
+    // Back in logical units for the target DC.
+    RECT logical = bounds;
+    ::DPtoLP(dc, reinterpret_cast<POINT*>(&logical), 2);
+    ::BitBlt(dc, logical.left, logical.top, width, height, memory.get(), 0, 0, SRCCOPY);
+}
+
+STDMETHODIMP FlashControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+                                BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    if (!dc) return E_INVALIDARG;
+    RECT rect;
+    if (bounds) {
+        rect = {bounds->left, bounds->top, bounds->right, bounds->bottom};
+    } else if (windowless_ && inPlaceActive_) {
+        rect = position_; // windowless containers may leave the bounds to us
+    } else {
+        return E_INVALIDARG;
+    }
+    return Guarded([&] {
+        DrawInto(dc, rect);
+        return S_OK;
+    });
+}
+
+STDMETHODIMP FlashControl::GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colors) {
+    if (colors) *colors = nullptr;
+    return S_FALSE;
+}
+
+STDMETHODIMP FlashControl::Freeze(DWORD, LONG, void*, DWORD*) { return E_NOTIMPL; }
+STDMETHODIMP FlashControl::Unfreeze(DWORD) { return E_NOTIMPL; }
+
+STDMETHODIMP FlashControl::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {
+    viewAdviseAspects_ = aspects;
+    viewAdviseFlags_ = flags;
+    viewAdviseSink_.reset();
+    if (sink) {
+        sink->AddRef();
+        viewAdviseSink_ = ax::ComPtr<IAdviseSink>::Attach(sink);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) {
+    if (aspects) *aspects = viewAdviseAspects_;
+    if (flags) *flags = viewAdviseFlags_;
+    if (sink) {
+        *sink = viewAdviseSink_.get();
+        if (*sink) (*sink)->AddRef();
+    }
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) {
+    return GetExtent(aspect, size);
+}
+
+STDMETHODIMP FlashControl::GetRect(DWORD aspect, LPRECTL rect) {
+    if (!rect) return E_POINTER;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    *rect = {position_.left, position_.top, position_.right, position_.bottom};
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::GetViewStatus(DWORD* status) {
+    if (!status) return E_POINTER;
+    *status = Opaque() ? VIEWSTATUS_OPAQUE | VIEWSTATUS_SOLIDBKGND : 0;
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::QueryHitPoint(DWORD aspect, LPCRECT bounds, POINT point, LONG, DWORD* hitResult) {
+    if (!bounds || !hitResult) return E_POINTER;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    *hitResult = ::PtInRect(bounds, point) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::QueryHitRect(DWORD aspect, LPCRECT bounds, LPCRECT rect, LONG, DWORD* hitResult) {
+    if (!bounds || !rect || !hitResult) return E_POINTER;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    RECT overlap;
+    *hitResult = ::IntersectRect(&overlap, bounds, rect) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+    return S_OK;
+}
+
+STDMETHODIMP FlashControl::GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, LPSIZEL) {
+    return E_NOTIMPL;
+}
+
+} // namespace axplayer

@@ -1,0 +1,104 @@
+#include "fake_movie_player.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace axplayer {
+namespace testing {
+namespace {
+
+FakeState* lastFake = nullptr;
+
+// Accepts anything that starts like a SWF file. Setting the variable "geturl"
+// makes the movie call GetURL with that url; a key-press of 'q' calls it with
+// "FSCommand:quit".
+class FakeMoviePlayer final : public MoviePlayer {
+public:
+    FakeMoviePlayer() {
+        info_.version = 8;
+        info_.xMaxTwips = 100 * 20;
+        info_.yMaxTwips = 100 * 20;
+        info_.frameRate = kFakeFrameRate;
+        info_.frameCount = 10;
+        info_.backgroundRgb = kFakeBackgroundRgb;
+        lastFake = &state_;
+    }
+    ~FakeMoviePlayer() override {
+        if (lastFake == &state_) lastFake = nullptr;
+    }
+
+    const MovieInfo& Info() const override { return info_; }
+    void Tick() override {
+        ++state_.ticks;
+        if (state_.playing) {
+            frame_ = (frame_ + 1) % info_.frameCount;
+            NeedsRedraw = true;
+        }
+    }
+    bool IsPlaying() const override { return state_.playing; }
+    void Play() override { state_.playing = true; }
+    void Stop() override { state_.playing = false; }
+    void Rewind() override { frame_ = 0; }
+    void Forward() override { frame_ = std::min(frame_ + 1, info_.frameCount - 1); }
+    void Back() override { frame_ = frame_ > 0 ? frame_ - 1 : 0; }
+    void GotoFrame(uint32_t frame) override { frame_ = std::min(frame, info_.frameCount - 1); }
+    uint32_t CurrentFrame() const override { return frame_; }
+    bool Loop() const override { return state_.loop; }
+    void SetLoop(bool loop) override { state_.loop = loop; }
+
+    void SetVariable(const std::string& path, const std::string& value) override {
+        state_.variables[path] = value;
+        if (path == "geturl" && OnGetUrl) OnGetUrl(value, "target");
+    }
+    std::string GetVariable(const std::string& path) const override {
+        auto it = state_.variables.find(path);
+        return it == state_.variables.end() ? std::string() : it->second;
+    }
+    void CallLabel(const std::string& target, const std::string& label) override {
+        state_.variables["called"] = target + ":" + label;
+    }
+
+    void Mouse(MouseEvent event, int x, int y) override {
+        state_.lastMouse = event;
+        state_.mouseX = x;
+        state_.mouseY = y;
+    }
+    void KeyDown(int virtualKey, int character) override {
+        state_.lastKey = virtualKey;
+        state_.lastCharacter = character;
+        if (character == 'q' && OnGetUrl) OnGetUrl("FSCommand:quit", "bye");
+    }
+    void KeyUp(int) override {}
+    void Zoom(int) override {}
+    void SetZoomRect(int32_t, int32_t, int32_t, int32_t) override {}
+
+    void Render(const Surface& target, bool, int quality) override {
+        state_.lastQuality = quality;
+        for (int y = 0; y < std::min(kSquareSize, target.height); ++y) {
+            uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.strideWords;
+            for (int x = 0; x < std::min(2 * kSquareSize, target.width); ++x) row[x] = x < kSquareSize ? kRed : kHalfGreen;
+        }
+    }
+
+private:
+    MovieInfo info_;
+    FakeState state_;
+    uint32_t frame_ = 0;
+};
+
+} // namespace
+
+FakeState& LastFake() {
+    if (!lastFake) throw std::logic_error("no fake movie is loaded");
+    return *lastFake;
+}
+
+} // namespace testing
+
+std::unique_ptr<MoviePlayer> MoviePlayer::Load(std::span<const uint8_t> swf) {
+    if (swf.size() < 8 || (swf[0] != 'F' && swf[0] != 'C') || swf[1] != 'W' || swf[2] != 'S')
+        throw std::runtime_error("not a SWF file");
+    return std::make_unique<testing::FakeMoviePlayer>();
+}
+
+} // namespace axplayer

@@ -1,0 +1,141 @@
+#pragma once
+// A minimal container for the control: a client site that can offer or refuse
+// windowless activation, an event sink, a 32-bit frame buffer and the stream
+// hosts hand to IPersistStreamInit::Load.
+#include <windows.h>
+#include <ocidl.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/com_ptr.h"
+#include "base/unique_handle.h"
+
+namespace axplayer::testing {
+
+class TestSite final : public IOleClientSite, public IOleInPlaceSiteWindowless {
+public:
+    explicit TestSite(HWND window) : window_(window) {}
+
+    bool allowWindowless = true;
+    int invalidations = 0;
+    bool activatedWindowless = false;
+    bool hasCapture = false;
+    RECT position = {10, 20, 110, 120};
+
+    // IUnknown; the test owns the site and keeps it beyond the control.
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+    // IOleClientSite
+    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetContainer(IOleContainer**) override { return E_NOINTERFACE; }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    // IOleWindow
+    STDMETHODIMP GetWindow(HWND* window) override;
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return S_OK; }
+
+    // IOleInPlaceSite
+    STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                  LPRECT clip, LPOLEINPLACEFRAMEINFO info) override;
+    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+    STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+    STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+    STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+    // IOleInPlaceSiteEx
+    STDMETHODIMP OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) override;
+    STDMETHODIMP OnInPlaceDeactivateEx(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestUIActivate() override { return S_OK; }
+
+    // IOleInPlaceSiteWindowless
+    STDMETHODIMP CanWindowlessActivate() override { return allowWindowless ? S_OK : S_FALSE; }
+    STDMETHODIMP GetCapture() override { return hasCapture ? S_OK : S_FALSE; }
+    STDMETHODIMP SetCapture(BOOL capture) override {
+        hasCapture = capture != FALSE;
+        return S_OK;
+    }
+    STDMETHODIMP GetFocus() override { return S_OK; }
+    STDMETHODIMP SetFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP GetDC(LPCRECT, DWORD, HDC* dc) override;
+    STDMETHODIMP ReleaseDC(HDC dc) override;
+    STDMETHODIMP InvalidateRect(LPCRECT, BOOL) override {
+        ++invalidations;
+        return S_OK;
+    }
+    STDMETHODIMP InvalidateRgn(HRGN, BOOL) override {
+        ++invalidations;
+        return S_OK;
+    }
+    STDMETHODIMP ScrollRect(INT, INT, LPCRECT, LPCRECT) override { return S_OK; }
+    STDMETHODIMP AdjustRect(LPRECT) override { return S_OK; }
+    STDMETHODIMP OnDefWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) override { return S_OK; }
+
+private:
+    HWND window_;
+};
+
+// Records the events the control raises.
+class EventSink final : public IDispatch {
+public:
+    struct Event {
+        DISPID id;
+        std::vector<std::wstring> args; // in declaration order, as text
+    };
+    std::vector<Event> events;
+
+    std::vector<Event> Named(DISPID id) const;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+};
+
+// A DIB section selected into a memory DC, as hosts keep their frame buffer.
+class Dib32 {
+public:
+    Dib32(int width, int height, bool bottomUp = true);
+    HDC dc() const { return dc_.get(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Pixel (x, y) of the image, y counted from the top.
+    uint32_t& At(int x, int y);
+    void Fill(uint32_t value);
+
+private:
+    int width_, height_;
+    bool bottomUp_;
+    uint32_t* bits_ = nullptr;
+    // The DC goes first, releasing the bitmap it holds.
+    ax::UniqueGdiObject bitmap_;
+    ax::UniqueDC dc_;
+};
+
+// The stream a host hands to Load: 66 55 66 55, the SWF length, the SWF.
+ax::ComPtr<IStream> MovieStream(std::span<const uint8_t> swf);
+// Any bytes, for malformed streams.
+ax::ComPtr<IStream> RawStream(std::span<const uint8_t> bytes);
+
+// Runs the thread's messages for the given time.
+void PumpMessages(DWORD milliseconds);
+
+// A hidden top-level window to parent the control.
+ax::UniqueWindow MakeHostWindow();
+
+} // namespace axplayer::testing
