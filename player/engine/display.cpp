@@ -53,13 +53,11 @@ bool ShapeObject::LocalBounds(Rect& out) const {
     return true;
 }
 
-std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent) {
+std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level) {
     const MovieDef& def = stage.Def();
     auto it = def.dictionary.find(characterId);
     if (it == def.dictionary.end()) return nullptr;
-    int nesting = 0;
-    for (Clip* p = parent; p; p = p->parent) ++nesting;
-    if (nesting > kMaxNesting) return nullptr;
+    if (level > kMaxNesting) return nullptr;
     if (!stage.AdmitObject()) return nullptr;
     std::shared_ptr<DisplayObject> obj;
     const Character& c = it->second;
@@ -71,6 +69,7 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     }
     obj->characterId = characterId;
     obj->parent = parent;
+    obj->level = level;
     return obj;
 }
 
@@ -93,7 +92,7 @@ void ButtonObject::SetState(State s) {
     uint8_t bit = s == State::Up ? ButtonRecord::Up : s == State::Over ? ButtonRecord::Over : ButtonRecord::Down;
     for (const ButtonRecord& rec : button->records) {
         if (!(rec.states & bit)) continue;
-        auto obj = CreateDisplayObject(stage_, rec.characterId, parent);
+        auto obj = CreateDisplayObject(stage_, rec.characterId, parent, level + 1);
         if (!obj) continue;
         obj->depth = rec.depth;
         obj->matrix = rec.matrix;
@@ -142,7 +141,7 @@ void Clip::Start() {
 }
 
 std::shared_ptr<DisplayObject> Clip::Instantiate(uint16_t id, int depth) {
-    auto obj = CreateDisplayObject(stage_, id, this);
+    auto obj = CreateDisplayObject(stage_, id, this, level + 1);
     if (obj) obj->depth = depth;
     return obj;
 }

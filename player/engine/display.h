@@ -56,6 +56,8 @@ public:
     bool scriptTransformed = false;
     bool placedByScript = false;
     Clip* parent = nullptr;
+    // How deep in the tree of created objects (button states included).
+    int level = 0;
 
     // Matrix from this object's space to the root's.
     Matrix WorldMatrix() const;
@@ -81,9 +83,10 @@ public:
 
 using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
 
-// Creates the display object for a character; null when the id is unknown
-// or the object cap is reached.
-std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent);
+// Creates the display object for a character at nesting `level`; null when
+// the id is unknown, the nesting is too deep (a sprite or button that holds
+// itself) or the object cap is reached.
+std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level);
 
 class ButtonObject : public DisplayObject {
 public:

@@ -220,3 +220,31 @@ TEST(Timeline, ZoomShowsPartOfTheMovie) {
 
 } // namespace
 } // namespace axplayer
+
+namespace axplayer {
+namespace {
+
+TEST(Timeline, CharactersThatHoldThemselvesStopAtANestingLimit) {
+    swfgen::Movie m(20, 20);
+    swfgen::Shape s;
+    s.Rect(0, 0, 5, 5, s.SolidFill({255, 0, 0}));
+    uint16_t shape = m.DefineShape(s);        // 1
+    swfgen::Button b;
+    b.Record(swfgen::Button::Up | swfgen::Button::Hit, shape, 1);
+    b.Record(swfgen::Button::Up, 2, 2);        // itself
+    uint16_t button = m.DefineButton2(b);      // 2
+    swfgen::Timeline t;
+    t.Place(1, 3).Place(2, shape).ShowFrame(); // itself
+    uint16_t sprite = m.DefineSprite(t);       // 3
+    ASSERT_EQ(button, 2);
+    ASSERT_EQ(sprite, 3);
+    m.Place(1, button).Place(2, sprite).ShowFrame();
+    auto p = test::Load(m);
+    p->Tick();
+    p->Mouse(MouseEvent::Move, 2, 2);
+    test::Canvas c = test::Render(*p, 20, 20);
+    EXPECT_EQ(c.At(2, 2), 0xffff0000u);
+}
+
+} // namespace
+} // namespace axplayer

@@ -1,0 +1,54 @@
+// Writes seed movies for swf_fuzz into a directory: swf_seeds DIR
+#include <cstdio>
+#include <string>
+
+#include "character_movie.h"
+#include "swfgen/swfgen.h"
+
+using namespace axplayer::swfgen;
+
+namespace {
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string dir = argv[1];
+    Write(dir + "/character.swf", axexamples::BuildCharacterMovie(false));
+    Write(dir + "/character_cws.swf", axexamples::BuildCharacterMovie(true));
+
+    Movie m(60, 40, 12, 5);
+    Shape s;
+    int grad = s.RadialGradient({{0, {255, 0, 0}}, {255, {0, 0, 255, 100}}}, Shape::GradientBox(0, 0, 30, 30));
+    s.Rect(0, 0, 30, 30, grad, s.LineStyle(1, {0, 0, 0}));
+    s.Circle(40, 20, 10, s.SolidFill({0, 255, 0, 128}));
+    uint16_t shape = m.DefineShape(s, 2);
+    Timeline t;
+    t.Place(1, shape).ShowFrame().Move(1, Matrix::Rotate(30)).ShowFrame();
+    uint16_t sprite = m.DefineSprite(t);
+    Button b;
+    b.Record(Button::Up | Button::Hit, shape, 1).OnKey(key::Enter, Actions().FSCommand("a", "b")).OnMouse(cond::Release, Actions().Play());
+    uint16_t button = m.DefineButton2(b);
+    m.Place(1, sprite, Matrix::Scale(1.5, 0.5, 5, 5), "a");
+    m.Place(2, button, {}, "", ColorTransform{0.5, 1, 1, 1, 10, 0, 0, 0});
+    Actions a;
+    a.ConstantPool({"x", "b"}).PushConstant(0).PushInt(3).SetVariable();
+    a.Push("/a:b").Push("x").GetVariable().Push(2.5).Multiply().SetVariable();
+    a.Label("l").Push("x").GetVariable().PushInt(0).Less().If("e").Push("x").Push("x").GetVariable().Decrement().SetVariable().Jump("l");
+    a.Label("e").Push("a").PushInt(0).PushInt(20).SetProperty().GotoLabel("two").Trace();
+    m.Action(a);
+    m.ShowFrame();
+    m.FrameLabel("two");
+    m.Remove(1);
+    m.ShowFrame();
+    Write(dir + "/mixed.swf", m.Bytes(false));
+    Write(dir + "/mixed_cws.swf", m.Bytes(true));
+    return 0;
+}
