@@ -1,0 +1,263 @@
+// Flash.ocx as a container meets it: registered, created by its CLSID, fed
+// generated movies through the persistence stream, drawn, driven and heard.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/unique_handle.h"
+#include "shockwave_flash.h"
+#include "swfgen/swfgen.h"
+#include "test_host.h"
+
+namespace axplayer::testing {
+namespace {
+
+using swfgen::Actions;
+using swfgen::Button;
+using swfgen::Movie;
+using swfgen::Shape;
+
+constexpr uint32_t kUntouched = 0x00ABCDEF;
+constexpr uint32_t kOpaqueRed = 0xFFFF0000;
+
+struct Bstr {
+    BSTR value;
+    explicit Bstr(const wchar_t* text = nullptr) : value(text ? ::SysAllocString(text) : nullptr) {}
+    ~Bstr() { ::SysFreeString(value); }
+    std::wstring str() const { return value ? std::wstring(value, ::SysStringLen(value)) : std::wstring(); }
+};
+
+std::wstring RegistryText(const std::wstring& key, const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value);
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return value;
+}
+
+// A 100 x 100 movie on a blue background with a red square at (10, 10, 30, 30).
+Movie SquareMovie(double frameRate = 12) {
+    Movie movie(100, 100, frameRate);
+    movie.Background({0, 0, 255});
+    Shape square;
+    square.Rect(10, 10, 20, 20, square.SolidFill({255, 0, 0}));
+    movie.Place(1, movie.DefineShape(square));
+    return movie;
+}
+
+class FlashOcxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_HRESULT_SUCCEEDED(::OleInitialize(nullptr));
+        // Flash.ocx is copied next to this program by the build.
+        wchar_t path[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        modulePath = path;
+        modulePath.erase(modulePath.find_last_of(L'\\') + 1);
+        modulePath += L"Flash.ocx";
+        module.reset(::LoadLibraryW(modulePath.c_str()));
+        ASSERT_TRUE(module) << "cannot load Flash.ocx";
+        auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(::GetProcAddress(module.get(), "DllRegisterServer"));
+        ASSERT_NE(nullptr, registerServer);
+        ASSERT_EQ(S_OK, registerServer());
+    }
+    static void TearDownTestSuite() { ::OleUninitialize(); }
+
+    void SetUp() override {
+        ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash,
+                                           flash.put_void()));
+        persist = flash.As<IPersistStreamInit>(IID_IPersistStreamInit);
+        ole = flash.As<IOleObject>(IID_IOleObject);
+        view = flash.As<IViewObjectEx>(IID_IViewObjectEx);
+        windowless = flash.As<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
+        ASSERT_TRUE(persist && ole && view && windowless);
+        auto container = flash.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+        ax::ComPtr<IConnectionPoint> point;
+        ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_ShockwaveFlashEvents, point.put()));
+        DWORD cookie = 0;
+        ASSERT_EQ(S_OK, point->Advise(&sink, &cookie));
+    }
+    void TearDown() override {
+        if (ole) {
+            ole->Close(OLECLOSE_NOSAVE);
+            ole->SetClientSite(nullptr);
+        }
+        windowless.reset();
+        view.reset();
+        ole.reset();
+        persist.reset();
+        flash.reset();
+    }
+
+    void Load(const Movie& movie) { ASSERT_EQ(S_OK, persist->Load(MovieStream(movie.Bytes()).get())); }
+
+    void ActivateWindowless() {
+        site.position = {0, 0, 100, 100};
+        ASSERT_EQ(S_OK, ole->SetClientSite(&site));
+        ASSERT_EQ(S_OK, ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host.get(), &site.position));
+    }
+
+    HRESULT Draw(Dib32& buffer) {
+        RECTL bounds = {0, 0, buffer.width(), buffer.height()};
+        return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, buffer.dc(), &bounds, nullptr, nullptr, 0);
+    }
+
+    std::wstring Variable(const wchar_t* name) {
+        Bstr value;
+        flash->GetVariable(Bstr(name).value, &value.value);
+        return value.str();
+    }
+
+    // Runs frames until the movie raised FSCommand `command`, or a second passed.
+    bool WaitForCommand(const std::wstring& command) {
+        for (int i = 0; i < 100; ++i) {
+            for (const auto& event : sink.Named(dispid::FSCommand))
+                if (!event.args.empty() && event.args[0] == command) return true;
+            PumpMessages(10);
+        }
+        return false;
+    }
+
+    static inline std::wstring modulePath;
+    static inline ax::UniqueModule module;
+
+    ax::UniqueWindow host = MakeHostWindow();
+    TestSite site{host.get()};
+    EventSink sink;
+    ax::ComPtr<IShockwaveFlash> flash;
+    ax::ComPtr<IPersistStreamInit> persist;
+    ax::ComPtr<IOleObject> ole;
+    ax::ComPtr<IViewObjectEx> view;
+    ax::ComPtr<IOleInPlaceObjectWindowless> windowless;
+};
+
+TEST_F(FlashOcxTest, RegistersItsClassAndIsCreatedFromIt) {
+    const std::wstring key = L"CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}";
+    EXPECT_EQ(modulePath, RegistryText(key + L"\\InprocServer32", nullptr));
+    EXPECT_EQ(L"Apartment", RegistryText(key + L"\\InprocServer32", L"ThreadingModel"));
+    EXPECT_EQ(L"ShockwaveFlash.ShockwaveFlash", RegistryText(key + L"\\ProgID", nullptr));
+    CLSID fromProgId = {};
+    EXPECT_EQ(S_OK, ::CLSIDFromProgID(L"ShockwaveFlash.ShockwaveFlash", &fromProgId));
+    EXPECT_TRUE(fromProgId == CLSID_ShockwaveFlash);
+
+    long version = 0;
+    EXPECT_EQ(S_OK, flash->FlashVersion(&version));
+    EXPECT_EQ(0x00080000, version);
+    ::SetEnvironmentVariableA("AX_FAKE_FLASH_VERSION", "7");
+    EXPECT_EQ(S_OK, flash->FlashVersion(&version));
+    ::SetEnvironmentVariableA("AX_FAKE_FLASH_VERSION", nullptr);
+    EXPECT_EQ(0x00070000, version);
+}
+
+TEST_F(FlashOcxTest, DrawShowsTheMoviesPixelsAndLeavesTheRestAsItWas) {
+    Load(SquareMovie());
+    struct Case {
+        const wchar_t* wmode;
+        long backgroundColor;
+        uint32_t background;
+    };
+    for (Case c : {Case{L"Transparent", -1, kUntouched}, Case{L"Opaque", -1, 0xFF0000FF}, Case{L"Opaque", 0x00FF00, 0xFF00FF00}}) {
+        SCOPED_TRACE(::testing::Message() << (c.wmode == std::wstring(L"Opaque") ? "opaque " : "transparent ")
+                                          << c.backgroundColor);
+        flash->put_WMode(Bstr(c.wmode).value);
+        flash->put_BackgroundColor(c.backgroundColor);
+        Dib32 buffer(100, 100);
+        buffer.Fill(kUntouched);
+        ASSERT_EQ(S_OK, Draw(buffer));
+        EXPECT_EQ(kOpaqueRed, buffer.At(20, 20));
+        EXPECT_EQ(kOpaqueRed, buffer.At(11, 28));
+        EXPECT_EQ(c.background, buffer.At(60, 60));
+        EXPECT_EQ(c.background, buffer.At(5, 5));
+        EXPECT_EQ(c.background, buffer.At(99, 0));
+    }
+}
+
+TEST_F(FlashOcxTest, VariablesPassBothWays) {
+    Movie movie = SquareMovie(30);
+    movie.Action(Actions().Set("fromMovie", "hello"));
+    movie.ShowFrame();
+    // Hosts set their variables before they load the movie.
+    flash->SetVariable(Bstr(L"Param1").value, Bstr(L"a b").value);
+    Load(movie);
+    ActivateWindowless();
+    EXPECT_EQ(L"a b", Variable(L"Param1"));
+    for (int i = 0; i < 100 && Variable(L"fromMovie").empty(); ++i) PumpMessages(10);
+    EXPECT_EQ(L"hello", Variable(L"fromMovie"));
+    flash->SetVariable(Bstr(L"_root.count").value, Bstr(L"5").value);
+    EXPECT_EQ(L"5", Variable(L"count"));
+}
+
+TEST_F(FlashOcxTest, GetUrlToFSCommandRaisesTheEvent) {
+    Movie movie = SquareMovie(30);
+    movie.Action(Actions().FSCommand("quit", "now").Stop());
+    movie.ShowFrame();
+    Load(movie);
+    ActivateWindowless();
+    ASSERT_TRUE(WaitForCommand(L"quit"));
+    auto commands = sink.Named(dispid::FSCommand);
+    EXPECT_EQ((std::vector<std::wstring>{L"quit", L"now"}), commands[0].args);
+}
+
+BOOL CALLBACK FindAtlWindowProc(HWND window, LPARAM param) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (wcsncmp(name, L"ATL:", 4) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+}
+
+TEST_F(FlashOcxTest, FramesAdvanceOnTheAtlWindowTimerAndAskForRepaints) {
+    Movie movie = SquareMovie(20);
+    for (int i = 0; i < 5; ++i) movie.ShowFrame();
+    Load(movie);
+    ActivateWindowless();
+    HWND atl = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindowProc, reinterpret_cast<LPARAM>(&atl));
+    ASSERT_NE(nullptr, atl);
+
+    // A host that sets timer 1 itself keeps its period.
+    ASSERT_NE(0u, ::SetTimer(atl, 1, 10, nullptr));
+    int invalidations = site.invalidations;
+    long first = -1, frame = -1;
+    flash->CurrentFrame(&first);
+    for (int i = 0; i < 100 && (frame == first || frame == -1); ++i) {
+        PumpMessages(10);
+        flash->CurrentFrame(&frame);
+    }
+    EXPECT_NE(first, frame);
+    EXPECT_GT(site.invalidations, invalidations);
+}
+
+TEST_F(FlashOcxTest, ButtonConditionsRunOnInputTheHostHandsIn) {
+    Movie movie = SquareMovie(30);
+    Shape hit;
+    hit.Rect(50, 50, 40, 40, hit.SolidFill({0, 255, 0}));
+    uint16_t hitShape = movie.DefineShape(hit);
+    Button button;
+    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, hitShape, 1);
+    button.OnKey('k', Actions().FSCommand("key", "k"));
+    button.OnMouse(swfgen::cond::Press, Actions().FSCommand("press", ""));
+    movie.Place(2, movie.DefineButton2(button));
+    movie.Action(Actions().Stop());
+    movie.ShowFrame();
+    Load(movie);
+    ActivateWindowless();
+    Dib32 buffer(100, 100);
+    Draw(buffer); // fixes the mapping from window pixels to the movie
+    PumpMessages(100);
+
+    LRESULT result = 0;
+    LPARAM keyData = 1 | (::MapVirtualKeyW('K', MAPVK_VK_TO_VSC) << 16);
+    windowless->OnWindowMessage(WM_KEYDOWN, 'K', keyData, &result);
+    windowless->OnWindowMessage(WM_KEYUP, 'K', keyData | 0xC0000000, &result);
+    EXPECT_TRUE(WaitForCommand(L"key"));
+
+    LPARAM inside = MAKELPARAM(70, 70);
+    windowless->OnWindowMessage(WM_MOUSEMOVE, 0, inside, &result);
+    windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, inside, &result);
+    windowless->OnWindowMessage(WM_LBUTTONUP, 0, inside, &result);
+    EXPECT_TRUE(WaitForCommand(L"press"));
+}
+
+} // namespace
+} // namespace axplayer::testing
