@@ -10,6 +10,7 @@
 #include "base/unique_handle.h"
 #include "com_guard.h"
 #include "flash_control.h"
+#include "url_variables.h"
 #include "wide_text.h"
 
 namespace axplayer {
@@ -125,6 +126,9 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     events_.FireReadyStateChange(readyState_);
 
     player->OnGetUrl = [this](const std::string& url, const std::string& target) { HandleGetUrl(url, target); };
+    player->OnLoadVariables = [this](const std::string& url, const std::string& target) {
+        HandleLoadVariables(url, target);
+    };
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
     pendingVariables_.clear();
@@ -144,7 +148,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     return S_OK;
 }
 
-HRESULT FlashControl::LoadMovieFile(const std::wstring& url) {
+HRESULT FlashControl::ReadUrlFile(const std::wstring& url, std::vector<uint8_t>& bytes) const {
     std::wstring path = ResolveUrl(url);
     constexpr wchar_t kFileScheme[] = L"file:///";
     if (_wcsnicmp(path.c_str(), kFileScheme, std::size(kFileScheme) - 1) == 0)
@@ -159,10 +163,26 @@ HRESULT FlashControl::LoadMovieFile(const std::wstring& url) {
     if (!file) return HRESULT_FROM_WIN32(::GetLastError());
     DWORD size = ::GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE || size > kMaxMovieBytes) return E_FAIL;
-    std::vector<uint8_t> bytes(size);
+    bytes.assign(size, 0);
     DWORD read = 0;
     if (size > 0 && (!::ReadFile(file.get(), bytes.data(), size, &read, nullptr) || read != size)) return E_FAIL;
+    return S_OK;
+}
+
+HRESULT FlashControl::LoadMovieFile(const std::wstring& url) {
+    std::vector<uint8_t> bytes;
+    if (HRESULT hr = ReadUrlFile(url, bytes); FAILED(hr)) return hr;
     return LoadMovieBytes(std::move(bytes));
+}
+
+void FlashControl::HandleLoadVariables(const std::string& url, const std::string& target) {
+    std::vector<uint8_t> bytes;
+    if (!player_ || FAILED(ReadUrlFile(FromUtf8(url), bytes))) {
+        ReportError(("loadVariables cannot read " + url).c_str());
+        return;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (const auto& [name, value] : ParseUrlVariables(text)) player_->SetVariable(VariablePath(target, name), value);
 }
 
 std::wstring FlashControl::ResolveUrl(const std::wstring& url) const {

@@ -75,6 +75,10 @@ public:
     // GetURL and GetURL2 from actions: url and target as written. The
     // control turns "FSCommand:" urls into its FSCommand event.
     std::function<void(const std::string& url, const std::string& target)> OnGetUrl;
+    // loadVariables (GetURL2 with its load-variables flag): url and target
+    // as written. The control reads the url and sets the variables it holds
+    // in the target.
+    std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
     // Trace output, for debugging.
     std::function<void(const std::string& text)> OnTrace;
     // Set when something changed that needs a repaint.

@@ -10,8 +10,8 @@ namespace {
 FakeState* lastFake = nullptr;
 
 // Accepts anything that starts like a SWF file. Setting the variable "geturl"
-// makes the movie call GetURL with that url; a key-press of 'q' calls it with
-// "FSCommand:quit".
+// makes the movie call GetURL with that url, "loadvars" loadVariables into
+// "/clip"; a key-press of 'q' calls GetURL with "FSCommand:quit".
 class FakeMoviePlayer final : public MoviePlayer {
 public:
     FakeMoviePlayer() {
@@ -49,6 +49,7 @@ public:
     void SetVariable(const std::string& path, const std::string& value) override {
         state_.variables[path] = value;
         if (path == "geturl" && OnGetUrl) OnGetUrl(value, "target");
+        if (path == "loadvars" && OnLoadVariables) OnLoadVariables(value, "/clip");
     }
     std::string GetVariable(const std::string& path) const override {
         auto it = state_.variables.find(path);

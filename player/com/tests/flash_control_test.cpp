@@ -411,6 +411,35 @@ TEST_F(FlashControlTest, GetUrlToFSCommandRaisesTheEvent) {
     EXPECT_TRUE(sink.events.empty());
 }
 
+TEST_F(FlashControlTest, LoadVariablesReadsAFileBesideTheHostIntoTheTarget) {
+    LoadMovie();
+    // Relative urls are taken from the host program's folder.
+    char exePath[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, exePath, MAX_PATH);
+    std::string file(exePath);
+    file.erase(file.find_last_of('\\') + 1);
+    file += "load_variables_test.txt";
+    {
+        ax::UniqueFile out(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const char text[] = "a=1&b=hello+world%21&c&%zz=%4\r\n";
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(out.get(), text, sizeof(text) - 1, &written, nullptr));
+    }
+    auto removeFile = ax::ScopeExit([&] { ::DeleteFileA(file.c_str()); });
+
+    flash->SetVariable(Bstr(L"loadvars").value, Bstr(L"load_variables_test.txt").value);
+    auto& variables = LastFake().variables;
+    EXPECT_EQ("1", variables["/clip:a"]);
+    EXPECT_EQ("hello world!", variables["/clip:b"]);
+    EXPECT_EQ("", variables["/clip:c"]);
+    EXPECT_EQ("%4", variables["/clip:%zz"]);
+
+    // A missing file sets nothing.
+    size_t count = variables.size();
+    flash->SetVariable(Bstr(L"loadvars").value, Bstr(L"no_such_file.txt").value);
+    EXPECT_EQ(count, variables.size());
+}
+
 TEST_F(FlashControlTest, WindowlessInputReachesTheMovieInControlCoordinates) {
     Activate(true);
     LoadMovie();

@@ -1,0 +1,18 @@
+#pragma once
+// The text loadVariables reads: name=value pairs joined by "&", URL-encoded.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace axplayer {
+
+// "+" stands for a blank and "%XX" for a byte; a malformed escape stays as
+// written. Pairs without "=" get an empty value; line ends are ignored.
+std::vector<std::pair<std::string, std::string>> ParseUrlVariables(std::string_view text);
+
+// The variable path of name inside a target as actions write it: slash
+// targets take "/clip:name", dot targets "clip.name".
+std::string VariablePath(std::string_view target, std::string_view name);
+
+} // namespace axplayer
