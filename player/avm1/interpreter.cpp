@@ -321,8 +321,10 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 uint8_t flags = r.U8();
                 std::string win = st.Pop().ToString(ver);
                 std::string url = st.Pop().ToString(ver);
-                (void)flags; // method and load flags: the host decides what a url means
-                host_.GetUrl(url, win);
+                // The low bit asks for variables to be loaded into the target;
+                // the send method and the load-target flag are the host's business.
+                if (flags & 0x01) host_.LoadVariables(url, win);
+                else host_.GetUrl(url, win);
                 break;
             }
             case 0x9F: {

@@ -57,6 +57,8 @@ class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
     virtual void GetUrl(const std::string& url, const std::string& target) = 0;
+    // GetURL2 with its load-variables flag (loadVariables, loadVariablesNum).
+    virtual void LoadVariables(const std::string& url, const std::string& target) = 0;
     virtual void Trace(const std::string& text) = 0;
     virtual void ToggleQuality() = 0;
     virtual void StopSounds() = 0;

@@ -301,6 +301,9 @@ public:
     void GetUrl(const std::string& url, const std::string& target) override {
         if (OnGetUrl) OnGetUrl(url, target);
     }
+    void LoadVariables(const std::string& url, const std::string& target) override {
+        if (OnLoadVariables) OnLoadVariables(url, target);
+    }
     void Trace(const std::string& text) override {
         if (OnTrace) OnTrace(text);
     }

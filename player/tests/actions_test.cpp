@@ -95,6 +95,7 @@ TEST(Actions, FsCommandAndGetUrlReachTheHost) {
     Actions a;
     a.FSCommand("quit", "now").GetUrl("http://example.com/", "_blank");
     a.Push("FSCommand:fullscreen").Push("true").GetUrl2();
+    a.Push("vars.txt").Push("/clip").GetUrl2(0xC1); // loadVariables with POST
     a.Push("traced").Trace();
     swfgen::Movie m(10, 10);
     m.Action(a);
@@ -102,6 +103,8 @@ TEST(Actions, FsCommandAndGetUrlReachTheHost) {
     auto p = Load(m);
     std::vector<std::pair<std::string, std::string>> urls;
     std::vector<std::string> traces;
+    std::vector<std::pair<std::string, std::string>> loads;
+    p->OnLoadVariables = [&](const std::string& u, const std::string& t) { loads.emplace_back(u, t); };
     p->OnGetUrl = [&](const std::string& u, const std::string& t) { urls.emplace_back(u, t); };
     p->OnTrace = [&](const std::string& t) { traces.push_back(t); };
     p->Tick();
@@ -110,6 +113,8 @@ TEST(Actions, FsCommandAndGetUrlReachTheHost) {
     EXPECT_EQ(urls[1].first, "http://example.com/");
     EXPECT_EQ(urls[2], std::make_pair(std::string("FSCommand:fullscreen"), std::string("true")));
     EXPECT_EQ(traces, std::vector<std::string>{"traced"});
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0], std::make_pair(std::string("vars.txt"), std::string("/clip")));
 }
 
 TEST(Actions, VariablePathsReachNestedClips) {
