@@ -420,11 +420,44 @@ private:
     }
 
     void RenderList(const DisplayList& list, const Matrix& m, const ColorTransform& cx) {
-        for (const auto& [d, child] : list) {
-            // Masks are not applied: the mask shape is hidden and what it
-            // masks is drawn whole.
-            if (child->clipDepth) continue;
-            RenderObject(*child, m, cx);
+        for (auto it = list.begin(); it != list.end();) {
+            const DisplayObject& child = *it->second;
+            ++it;
+            if (!child.clipDepth) {
+                RenderObject(child, m, cx);
+                continue;
+            }
+            // A mask: the siblings up to its clip depth show only where it is painted.
+            DisplayList masked;
+            while (it != list.end() && it->first <= child.clipDepth) {
+                masked.insert(*it);
+                ++it;
+            }
+            RenderMasked(child, masked, m, cx);
+        }
+    }
+
+    // Draws the masked objects into a layer of their own and composites it
+    // through the mask's coverage.
+    void RenderMasked(const DisplayObject& mask, const DisplayList& masked, const Matrix& m, const ColorTransform& cx) {
+        if (masked.empty()) return;
+        const Surface target = surface_;
+        size_t n = size_t(target.width) * target.height;
+        std::vector<uint32_t> coverage(n, 0), layer(n, 0);
+        surface_ = {coverage.data(), target.width, target.height, target.width};
+        RenderObject(mask, m, ColorTransform{});
+        surface_ = {layer.data(), target.width, target.height, target.width};
+        RenderList(masked, m, cx);
+        surface_ = target;
+        for (int y = 0; y < target.height; ++y) {
+            uint32_t* row = target.pixels + ptrdiff_t(y) * target.strideWords;
+            const uint32_t* c = coverage.data() + size_t(y) * target.width;
+            const uint32_t* l = layer.data() + size_t(y) * target.width;
+            for (int x = 0; x < target.width; ++x) {
+                uint32_t a = c[x] >> 24;
+                if (!a || !l[x]) continue;
+                row[x] = BlendOver(a == 255 ? l[x] : ScalePixel(l[x], a), row[x]);
+            }
         }
     }
 

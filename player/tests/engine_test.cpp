@@ -248,3 +248,28 @@ TEST(Timeline, CharactersThatHoldThemselvesStopAtANestingLimit) {
 
 } // namespace
 } // namespace axplayer
+
+namespace axplayer {
+namespace {
+
+TEST(Render, MasksShowTheirLayersOnlyWhereTheyArePainted) {
+    swfgen::Movie m(100, 100);
+    swfgen::Shape mask, wide, box;
+    mask.Rect(0, 0, 50, 100, mask.SolidFill({0, 0, 0, 255}));
+    wide.Rect(0, 0, 100, 40, wide.SolidFill({0, 0, 255}));
+    box.Rect(0, 60, 100, 20, box.SolidFill({255, 0, 0}));
+    uint16_t maskId = m.DefineShape(mask), wideId = m.DefineShape(wide), boxId = m.DefineShape(box);
+    m.Place(1, maskId, {}, "", {}, 2); // masks depth 2 only
+    m.Place(2, wideId);
+    m.Place(3, boxId);
+    m.ShowFrame();
+    auto p = test::Load(m);
+    test::Canvas c = test::Render(*p, 100, 100);
+    EXPECT_EQ(c.At(20, 20), 0xff0000ffu);            // masked, inside the mask
+    EXPECT_EQ(c.At(80, 20), test::Canvas::kSentinel); // masked, outside
+    EXPECT_EQ(c.At(20, 50), test::Canvas::kSentinel); // the mask itself is not drawn
+    EXPECT_EQ(c.At(80, 70), 0xffff0000u);            // above the clip depth: whole
+}
+
+} // namespace
+} // namespace axplayer
