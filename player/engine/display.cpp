@@ -65,6 +65,7 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     case Character::Kind::Shape: obj = std::make_shared<ShapeObject>(stage, c.shape); break;
     case Character::Kind::Sprite: obj = std::make_shared<Clip>(stage, c.sprite); break;
     case Character::Kind::Button: obj = std::make_shared<ButtonObject>(stage, c.button); break;
+    case Character::Kind::Bitmap:
     case Character::Kind::Other: obj = std::make_shared<OtherObject>(stage); break;
     }
     obj->characterId = characterId;

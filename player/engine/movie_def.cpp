@@ -241,11 +241,19 @@ private:
             Define(id, std::move(c));
             break;
         }
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2: {
+            uint16_t id = r.U16();
+            Character c;
+            c.kind = Character::Kind::Bitmap;
+            c.tagCode = t.code;
+            c.bitmap = std::make_shared<BitmapDef>(ReadLosslessBitmap(r, t.code == tag::DefineBitsLossless2 ? 2 : 1));
+            Define(id, std::move(c));
+            break;
+        }
         case tag::DefineBits:
         case tag::DefineBitsJpeg2:
         case tag::DefineBitsJpeg3:
-        case tag::DefineBitsLossless:
-        case tag::DefineBitsLossless2:
         case tag::DefineFont:
         case tag::DefineFont2:
         case tag::DefineFont3:

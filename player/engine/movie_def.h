@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "swf/bitmap.h"
 #include "swf/shape.h"
 #include "swf/swf_file.h"
 
@@ -84,12 +85,13 @@ struct ButtonDef {
 };
 
 struct Character {
-    enum class Kind { Shape, Sprite, Button, Other };
+    enum class Kind { Shape, Sprite, Button, Bitmap, Other };
     Kind kind = Kind::Other;
     uint16_t tagCode = 0;
     std::shared_ptr<const ShapeDef> shape;
     std::shared_ptr<const TimelineDef> sprite;
     std::shared_ptr<const ButtonDef> button;
+    std::shared_ptr<const BitmapDef> bitmap;
 };
 
 struct MovieDef {

@@ -62,6 +62,10 @@ public:
         ++objects_;
         root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
         view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+        renderer_.bitmaps = [def = def_.get()](uint16_t id) -> const BitmapDef* {
+            auto it = def->dictionary.find(id);
+            return it == def->dictionary.end() ? nullptr : it->second.bitmap.get();
+        };
         for (const auto& p : def_->problems) AddProblem(p);
     }
 

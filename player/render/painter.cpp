@@ -17,12 +17,21 @@ Paint MakeSolidPaint(Rgba color, const ColorTransform& cx) {
     return p;
 }
 
-Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx) {
+Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx, const BitmapDef* bitmap) {
     using K = FillStyle::Kind;
     if (fill.kind == K::Solid) return MakeSolidPaint(fill.color, cx);
     if (fill.kind == K::Bitmap) {
-        // Bitmaps are not decoded; a neutral grey shows where one would be.
-        return MakeSolidPaint(Rgba{192, 192, 192, 255}, cx);
+        Paint p;
+        Matrix bitmapToDevice = toDevice * fill.matrix;
+        if (!bitmap || bitmap->pixels.empty() || !bitmapToDevice.Invert(p.toGradient)) {
+            // A bitmap we did not decode (JPEG): a neutral grey shows where it would be.
+            return MakeSolidPaint(Rgba{192, 192, 192, 255}, cx);
+        }
+        p.kind = Paint::Kind::Bitmap;
+        p.bitmap = bitmap;
+        p.repeat = fill.repeat;
+        p.colorTransform = cx;
+        return p;
     }
     Paint p;
     if (fill.stops.empty()) return MakeSolidPaint(Rgba{0, 0, 0, 0}, cx);
@@ -111,10 +120,62 @@ struct GradientSink {
     }
 };
 
+struct BitmapSink {
+    const Surface& s;
+    const Paint& p;
+    bool identity;
+    uint32_t* Row(int y) const { return s.pixels + ptrdiff_t(y) * s.strideWords; }
+    uint32_t Sample(double bx, double by) const {
+        const BitmapDef& b = *p.bitmap;
+        if (!std::isfinite(bx) || !std::isfinite(by)) return 0;
+        double fx = std::floor(bx), fy = std::floor(by);
+        long long x, y;
+        if (p.repeat) {
+            x = (long long)std::fmod(fx, double(b.width));
+            y = (long long)std::fmod(fy, double(b.height));
+            if (x < 0) x += b.width;
+            if (y < 0) y += b.height;
+        } else {
+            x = (long long)std::clamp(fx, 0.0, double(b.width - 1));
+            y = (long long)std::clamp(fy, 0.0, double(b.height - 1));
+        }
+        uint32_t c = b.pixels[size_t(y) * b.width + size_t(x)];
+        if (identity) return c;
+        uint32_t a = c >> 24;
+        if (!a) return 0;
+        auto un = [a](uint32_t v) { return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
+        return Premultiply(p.colorTransform.Apply(Rgba{un((c >> 16) & 0xff), un((c >> 8) & 0xff), un(c & 0xff), uint8_t(a)}));
+    }
+    template <class CoverAt>
+    void Run(int y, int x, int len, CoverAt coverAt) {
+        uint32_t* d = Row(y) + x;
+        const Matrix& m = p.toGradient;
+        double bx = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;
+        double by = m.b * (x + 0.5) + m.d * (y + 0.5) + m.ty;
+        for (int i = 0; i < len; ++i) {
+            uint32_t src = Sample(bx, by);
+            uint8_t cov = coverAt(i);
+            if (cov != 255) src = ScalePixel(src, cov);
+            d[i] = BlendOver(src, d[i]);
+            bx += m.a;
+            by += m.b;
+        }
+    }
+    void Solid(int y, int x, int len, uint8_t cover) {
+        Run(y, x, len, [cover](int) { return cover; });
+    }
+    void Cells(int y, int x, int len, const uint8_t* covers) {
+        Run(y, x, len, [covers](int i) { return covers[i]; });
+    }
+};
+
 } // namespace
 
 void FillCells(Rasterizer& raster, const Surface& surface, const Paint& paint, FillRule rule, bool antiAlias) {
-    if (paint.kind == Paint::Kind::Solid) {
+    if (paint.kind == Paint::Kind::Bitmap) {
+        BitmapSink sink{surface, paint, paint.colorTransform.IsIdentity()};
+        raster.Sweep(rule, antiAlias, sink);
+    } else if (paint.kind == Paint::Kind::Solid) {
         SolidSink sink{surface, paint.color};
         raster.Sweep(rule, antiAlias, sink);
     } else {

@@ -108,7 +108,9 @@ void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const Co
             else if (e.fill0 == f) AddEdge(i, true);
         }
         if (raster_.Empty()) continue;
-        Paint paint = MakePaint(shape.fills[f - 1], toDevice, cx);
+        const FillStyle& fill = shape.fills[f - 1];
+        const BitmapDef* bitmap = fill.kind == FillStyle::Kind::Bitmap && bitmaps ? bitmaps(fill.bitmapId) : nullptr;
+        Paint paint = MakePaint(fill, toDevice, cx, bitmap);
         FillCells(raster_, surface, paint, FillRule::EvenOdd, antiAlias);
         if (raster_.LimitHit()) ++limitHits_;
     }

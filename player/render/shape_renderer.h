@@ -2,6 +2,7 @@
 // Draws a parsed shape: each fill style is filled from the edges that carry
 // it on either side (edges with the style on their left run backwards), then
 // each line style is stroked as the union of segment bodies and round joins.
+#include <functional>
 #include <vector>
 
 #include "render/painter.h"
@@ -16,6 +17,8 @@ public:
     void Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface, bool antiAlias);
     // Count of draws that hit the rasterizer's cell limit (never silent).
     size_t LimitHits() const { return limitHits_; }
+    // Finds the decoded bitmap a bitmap fill names; null when there is none.
+    std::function<const BitmapDef*(uint16_t id)> bitmaps;
 
 private:
     void Flatten(const ShapeDef& shape, const Matrix& toDevice);

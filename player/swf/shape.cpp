@@ -79,6 +79,7 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     case 0x42:
     case 0x43:
         f.kind = FillStyle::Kind::Bitmap;
+        f.repeat = type == 0x40 || type == 0x42;
         f.bitmapId = r.U16();
         f.matrix = ReadMatrix(r);
         break;

@@ -22,6 +22,7 @@ struct FillStyle {
     std::vector<GradientStop> stops;
     double focal = 0;
     uint16_t bitmapId = 0;
+    bool repeat = false; // bitmap fills: tile (else the edge pixels extend)
 };
 
 struct LineStyle {

@@ -273,3 +273,28 @@ TEST(Render, MasksShowTheirLayersOnlyWhereTheyArePainted) {
 
 } // namespace
 } // namespace axplayer
+
+namespace axplayer {
+namespace {
+
+TEST(Render, BitmapFillsTileOrExtendTheirPixels) {
+    swfgen::Movie m(40, 20);
+    // 2x2 checker: red, blue / blue, half-transparent white.
+    uint16_t bmp = m.DefineBitmap(2, 2, {0xffff0000u, 0xff0000ffu, 0xff0000ffu, 0x80808080u});
+    swfgen::Shape s;
+    s.Rect(0, 0, 20, 20, s.BitmapFill(bmp, swfgen::Matrix::Scale(5, 5), true));
+    s.Rect(20, 0, 20, 20, s.BitmapFill(bmp, swfgen::Matrix::Scale(5, 5, 20, 0), false));
+    m.Place(1, m.DefineShape(s));
+    m.ShowFrame();
+    auto p = test::Load(m);
+    test::Canvas c = test::Render(*p, 40, 20);
+    EXPECT_EQ(c.At(2, 2), 0xffff0000u);
+    EXPECT_EQ(c.At(7, 2), 0xff0000ffu);
+    EXPECT_EQ(c.At(12, 2), 0xffff0000u); // tiled
+    EXPECT_EQ(c.At(27, 2), 0xff0000ffu);
+    EXPECT_EQ(c.At(37, 2), 0xff0000ffu); // clipped: the edge pixel extends
+    EXPECT_EQ(test::Alpha(c.At(7, 7)), 0x80);
+}
+
+} // namespace
+} // namespace axplayer

@@ -149,21 +149,29 @@ void BitWriter::CString(const std::string& s) {
 // ---- Shape
 
 int Shape::SolidFill(Color c) {
-    fills_.push_back({0x00, c, {}, {}});
+    fills_.push_back({0x00, 0, c, {}, {}});
     return int(fills_.size());
 }
 int Shape::LinearGradient(std::vector<GradientStop> stops, Matrix m) {
-    fills_.push_back({0x10, {}, m, std::move(stops)});
+    fills_.push_back({0x10, 0, {}, m, std::move(stops)});
     return int(fills_.size());
 }
 int Shape::RadialGradient(std::vector<GradientStop> stops, Matrix m) {
-    fills_.push_back({0x12, {}, m, std::move(stops)});
+    fills_.push_back({0x12, 0, {}, m, std::move(stops)});
     return int(fills_.size());
 }
 Matrix Shape::GradientBox(double x, double y, double w, double h, double degrees) {
     double r = degrees * std::numbers::pi / 180;
     double sx = w * 20 / 32768, sy = h * 20 / 32768;
     return {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), x + w / 2, y + h / 2};
+}
+int Shape::BitmapFill(uint16_t bitmapId, Matrix m, bool repeat) {
+    Fill f;
+    f.type = repeat ? 0x40 : 0x41;
+    f.bitmapId = bitmapId;
+    f.matrix = {m.a * 20, m.b * 20, m.c * 20, m.d * 20, m.tx, m.ty};
+    fills_.push_back(f);
+    return int(fills_.size());
 }
 int Shape::LineStyle(double widthPx, Color c) {
     lines_.push_back({uint16_t(std::clamp(Twips(widthPx), 0, 65535)), c});
@@ -290,6 +298,11 @@ std::vector<uint8_t> Shape::EncodeRecords(int version) const {
         w.U8(f.type);
         if (f.type == 0) {
             WriteRgb(w, f.color, rgba);
+            continue;
+        }
+        if (f.type >= 0x40) {
+            w.U16(f.bitmapId);
+            WriteMatrix(w, f.matrix);
             continue;
         }
         WriteMatrix(w, f.matrix);
@@ -653,6 +666,24 @@ uint16_t Movie::DefineEditText(double x, double y, double wPx, double hPx, const
     w.CString(variable);
     w.CString(text);
     Tag(37, w.Data());
+    return id;
+}
+
+uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels) {
+    uint16_t id = nextId_++;
+    std::vector<uint8_t> raw;
+    for (uint32_t p : pixels) raw.insert(raw.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    uLongf len = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> z(len);
+    if (compress2(z.data(), &len, raw.data(), uLong(raw.size()), 9) != Z_OK) throw std::runtime_error("swfgen: zlib failed");
+    z.resize(len);
+    BitWriter w;
+    w.U16(id);
+    w.U8(5);
+    w.U16(uint16_t(width));
+    w.U16(uint16_t(height));
+    w.Bytes(z);
+    Tag(36, w.Data());
     return id;
 }
 

@@ -78,6 +78,8 @@ public:
     int RadialGradient(std::vector<GradientStop> stops, Matrix m);
     static Matrix GradientBox(double x, double y, double w, double h, double degrees = 0);
     int LineStyle(double widthPx, Color c);
+    // A bitmap fill; `m` maps bitmap pixels to the shape's pixels.
+    int BitmapFill(uint16_t bitmapId, Matrix m = {}, bool repeat = true);
 
     // Path drawing in pixels. Style changes take effect at the next edge.
     Shape& Fill0(int style);
@@ -102,6 +104,7 @@ public:
 private:
     struct Fill {
         uint8_t type = 0;
+        uint16_t bitmapId = 0;
         Color color;
         Matrix matrix;
         std::vector<GradientStop> stops;
@@ -282,6 +285,8 @@ public:
     uint16_t DefineButton2(const Button& b);
     // A minimal text field bound to a variable (drawn by players with fonts).
     uint16_t DefineEditText(double x, double y, double w, double h, const std::string& variable, const std::string& text);
+    // A DefineBitsLossless2 bitmap from premultiplied 0xAARRGGBB pixels.
+    uint16_t DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels);
     // 8-bit mono PCM samples as an uncompressed sound.
     uint16_t DefineSound(const std::vector<uint8_t>& samples, int rate = 11025);
     Movie& DoInitAction(uint16_t spriteId, const Actions& a);
