@@ -50,5 +50,19 @@ int main(int argc, char** argv) {
     m.ShowFrame();
     Write(dir + "/mixed.swf", m.Bytes(false));
     Write(dir + "/mixed_cws.swf", m.Bytes(true));
+
+    Movie bm(40, 40, 12, 8);
+    uint16_t bmp = bm.DefineBitmap(2, 2, {0xffff0000u, 0xff0000ffu, 0xff0000ffu, 0x80808080u});
+    Shape bs;
+    bs.Rect(0, 0, 20, 20, bs.BitmapFill(bmp, Matrix::Scale(3, 3), true));
+    bs.Rect(20, 0, 20, 20, bs.BitmapFill(bmp, Matrix::Rotate(20), false));
+    uint16_t bshape = bm.DefineShape(bs, 4);
+    Shape mask;
+    mask.Circle(20, 20, 15, mask.SolidFill({0, 0, 0}));
+    bm.Place(1, bm.DefineShape(mask), {}, "", {}, 3);
+    bm.Place(2, bshape);
+    bm.Place(3, shape);
+    bm.ShowFrame();
+    Write(dir + "/bitmap_mask.swf", bm.Bytes(false));
     return 0;
 }

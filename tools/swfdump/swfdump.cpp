@@ -3,6 +3,7 @@
 //
 //   swfdump movie.swf                       header, tags, what was skipped
 //   swfdump movie.swf --png out.png [--frame N] [--width W] [--height H] [--opaque]
+//   swfdump movie.swf --png out.png --shape ID     one shape of the library, fitted
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "engine/movie_player.h"
 #include "engine/player_diagnostics.h"
 #include "png_writer.h"
+#include "render/shape_renderer.h"
 #include "swf/swf_file.h"
 
 using namespace axplayer;
@@ -21,7 +23,11 @@ namespace {
 
 void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
     for (const Tag& t : tags) {
-        std::printf("%*s%8u  %-32s %u bytes\n", indent, "", t.offset, TagName(t.code).c_str(), t.length);
+        std::string name = TagName(t.code);
+        std::string id;
+        auto body = file.Body(t);
+        if (name.rfind("Define", 0) == 0 && body.size() >= 2) id = "  id " + std::to_string(body[0] | body[1] << 8);
+        std::printf("%*s%8u  %-32s %u bytes%s\n", indent, "", t.offset, name.c_str(), t.length, id.c_str());
         if (t.code == tag::DefineSprite && t.length >= 4 && indent < 8) {
             try {
                 PrintTags(file, file.ReadTags(t.offset + 4, t.length - 4, "DefineSprite"), indent + 4);
@@ -33,8 +39,45 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N] [--width W] [--height H] [--opaque] [--quiet]\n");
+    std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] [--opaque] [--quiet]\n");
     return 2;
+}
+
+void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
+    std::vector<uint8_t> rgba(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        uint32_t p = pixels[i];
+        uint32_t a = p >> 24;
+        auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+        rgba[i * 4] = un((p >> 16) & 0xff);
+        rgba[i * 4 + 1] = un((p >> 8) & 0xff);
+        rgba[i * 4 + 2] = un(p & 0xff);
+        rgba[i * 4 + 3] = uint8_t(a);
+    }
+    swfdump::WriteFile(path, swfdump::EncodePng(rgba, w, h));
+}
+
+// Draws one library shape scaled to fit the image: shapes that no frame
+// places (exported for scripts) can be looked at too.
+void RenderShape(const MovieDef& def, int id, const std::string& png, int w, int h) {
+    auto it = def.dictionary.find(uint16_t(id));
+    if (it == def.dictionary.end() || !it->second.shape) throw std::runtime_error("no shape with id " + std::to_string(id));
+    const ShapeDef& shape = *it->second.shape;
+    const Rect& b = shape.bounds;
+    double s = std::min(w / std::max(1.0, double(b.Width())), h / std::max(1.0, double(b.Height())));
+    Matrix m{s, 0, 0, s, -b.xMin * s + (w - b.Width() * s) / 2, -b.yMin * s + (h - b.Height() * s) / 2};
+    std::vector<uint32_t> pixels(size_t(w) * h, 0);
+    ShapeRenderer renderer;
+    renderer.bitmaps = [&def](uint16_t bid) -> const BitmapDef* {
+        auto bit = def.dictionary.find(bid);
+        return bit == def.dictionary.end() ? nullptr : bit->second.bitmap.get();
+    };
+    renderer.Draw(shape, m, ColorTransform{}, Surface{pixels.data(), w, h, w}, true);
+    WritePng(png, pixels, w, h);
+    size_t painted = 0;
+    for (uint32_t p : pixels) painted += (p >> 24) != 0;
+    std::printf("shape %d (%zu edges, %zu fills, %zu lines) rendered to %s (%dx%d, %zu painted pixels)\n", id, shape.edges.size(),
+                shape.fills.size(), shape.lines.size(), png.c_str(), w, h, painted);
 }
 
 } // namespace
@@ -42,7 +85,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string path = argv[1], png;
-    int frame = 0, width = 0, height = 0;
+    int frame = 0, width = 0, height = 0, shapeId = -1;
     bool opaque = false, quiet = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -50,6 +93,7 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--png" && (v = next())) png = v;
         else if (a == "--frame" && (v = next())) frame = std::atoi(v);
+        else if (a == "--shape" && (v = next())) shapeId = std::atoi(v);
         else if (a == "--width" && (v = next())) width = std::atoi(v);
         else if (a == "--height" && (v = next())) height = std::atoi(v);
         else if (a == "--opaque") opaque = true;
@@ -76,7 +120,9 @@ int main(int argc, char** argv) {
             std::printf("tags:\n");
             PrintTags(*def.file, def.file->Tags(), 2);
         }
-        if (!png.empty()) {
+        if (!png.empty() && shapeId >= 0) {
+            RenderShape(def, shapeId, png, width ? width : 256, height ? height : 256);
+        } else if (!png.empty()) {
             player->Tick();
             if (frame > 0) player->GotoFrame(uint32_t(frame));
             int w = width ? width : std::max(1, int(h.frame.Width() / 20));
@@ -84,17 +130,7 @@ int main(int argc, char** argv) {
             if (w > 8192 || hgt > 8192) throw std::runtime_error("image too large");
             std::vector<uint32_t> pixels(size_t(w) * hgt, 0);
             player->Render(Surface{pixels.data(), w, hgt, w}, opaque, 1);
-            std::vector<uint8_t> rgba(pixels.size() * 4);
-            for (size_t i = 0; i < pixels.size(); ++i) {
-                uint32_t p = pixels[i];
-                uint32_t a = p >> 24;
-                auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
-                rgba[i * 4] = un((p >> 16) & 0xff);
-                rgba[i * 4 + 1] = un((p >> 8) & 0xff);
-                rgba[i * 4 + 2] = un(p & 0xff);
-                rgba[i * 4 + 3] = uint8_t(a);
-            }
-            swfdump::WriteFile(png, swfdump::EncodePng(rgba, w, hgt));
+            WritePng(png, pixels, w, hgt);
             size_t painted = 0;
             for (uint32_t p : pixels) painted += (p >> 24) != 0;
             std::printf("frame %u rendered to %s (%dx%d, %zu painted pixels)\n", player->CurrentFrame(), png.c_str(), w, hgt, painted);
