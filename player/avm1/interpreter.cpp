@@ -19,6 +19,12 @@ struct Stack {
         v.pop_back();
         return r;
     }
+    // Discards up to n values: never more than the stack holds, so a huge
+    // count from the file costs nothing.
+    void Drop(int64_t n) {
+        size_t k = n <= 0 ? 0 : std::min<size_t>(size_t(n), v.size());
+        v.resize(v.size() - k);
+    }
     void Push(Value x) {
         // A runaway push loop is stopped by the action limit; this keeps
         // memory bounded before that.
@@ -106,10 +112,11 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
     };
 
     while (pc < code.size()) {
-        if (++executed > limits.maxActions) {
-            problem_ = "action limit reached; block abandoned";
+        if (++executed > limits.maxActions || budget_ == 0) {
+            problem_ = budget_ == 0 ? "action limit of this step reached; block abandoned" : "action limit reached; block abandoned";
             return;
         }
+        --budget_;
         uint8_t op = code[pc];
         if (op == 0) return; // ActionEnd
         size_t len = 0;
@@ -520,8 +527,7 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
             case 0x3D:
             case 0x40: { // CallFunction, NewObject: no functions or objects here
                 st.Pop();
-                int n = std::clamp(st.Pop().ToInt32(), 0, 10000);
-                for (int i = 0; i < n; ++i) st.Pop();
+                st.Drop(st.Pop().ToInt32());
                 st.Push(Value());
                 break;
             }
@@ -529,9 +535,10 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
             case 0x53: { // CallMethod: the movie clip's frame methods only
                 std::string name = st.Pop().ToString(ver);
                 Value obj = st.Pop();
-                int n = std::clamp(st.Pop().ToInt32(), 0, 10000);
+                int64_t n = st.Pop().ToInt32();
                 std::vector<Value> args;
-                for (int i = 0; i < n; ++i) args.push_back(st.Pop());
+                for (int64_t i = 0; i < n && i < 16 && !st.v.empty(); ++i) args.push_back(st.Pop());
+                if (n > 16) st.Drop(n - 16);
                 ScriptTarget* t = op == 0x52 && obj.GetKind() == Value::Kind::Clip ? clipOf(obj) : nullptr;
                 if (t) {
                     Value a0 = args.empty() ? Value() : args[0];
@@ -552,14 +559,12 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 break;
             }
             case 0x42: {
-                int n = std::clamp(st.Pop().ToInt32(), 0, 100000);
-                for (int i = 0; i < n; ++i) st.Pop();
+                st.Drop(st.Pop().ToInt32());
                 st.Push(Value());
                 break;
             }
             case 0x43: {
-                int n = std::clamp(st.Pop().ToInt32(), 0, 100000);
-                for (int i = 0; i < 2 * n; ++i) st.Pop();
+                st.Drop(int64_t(st.Pop().ToInt32()) * 2);
                 st.Push(Value());
                 break;
             }

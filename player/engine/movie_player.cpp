@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
+constexpr uint64_t kMaxActionsPerStep = 1'000'000;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -349,6 +350,7 @@ private:
     void Settle() {
         if (running_) return;
         running_ = true;
+        interp_.SetBudget(kMaxActionsPerStep);
         size_t blocks = 0;
         while (!queue_.empty()) {
             if (++blocks > kMaxBlocksPerRun) {
