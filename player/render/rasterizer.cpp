@@ -131,6 +131,13 @@ void Rasterizer::HLine(int ey, int x1, int y1, int x2, int y2) {
 }
 
 void Rasterizer::LineFixed(int x1, int y1, int x2, int y2) {
+    // One segment adds at most 2 * 256 * 256 to a cell's area; a cell that
+    // very many segments keep touching is split in two before int overflows
+    // (the sweep adds cells of the same place together).
+    if (cur_.area > (1 << 29) || cur_.area < -(1 << 29) || cur_.cover > (1 << 22) || cur_.cover < -(1 << 22)) {
+        Flush();
+        cur_.cover = cur_.area = 0;
+    }
     int dx = x2 - x1;
     int dy = y2 - y1;
     int ex1 = x1 >> kShift;

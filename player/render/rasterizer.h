@@ -53,9 +53,10 @@ private:
     }
     void AddClippedX(double x0, double y0, double x1, double y1);
     void SortCells();
-    int Coverage(int area, FillRule rule, bool antiAlias) const {
-        int c = area >> (kShift * 2 + 1 - 8);
-        if (c < 0) c = -c;
+    int Coverage(int64_t area, FillRule rule, bool antiAlias) const {
+        int64_t a = area >> (kShift * 2 + 1 - 8);
+        if (a < 0) a = -a;
+        int c = a > 0x7fffffff ? 0x7fffffff : int(a);
         if (rule == FillRule::EvenOdd) {
             c &= 511;
             if (c > 256) c = 512 - c;
@@ -84,7 +85,7 @@ void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
     for (int y = 0; y < height_; ++y) {
         const Cell* c = sorted_.data() + rowStart_[y];
         const Cell* end = sorted_.data() + rowStart_[y + 1];
-        int cover = 0;
+        int64_t cover = 0; // rows may hold very many edges: no overflow
         // Pending run of per-pixel covers [runX, runX + runLen).
         int runX = 0, runLen = 0;
         auto flushRun = [&] {
@@ -93,7 +94,7 @@ void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
         };
         while (c < end) {
             int x = c->x;
-            int area = c->area;
+            int64_t area = c->area;
             cover += c->cover;
             ++c;
             while (c < end && c->x == x) {
@@ -113,7 +114,7 @@ void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
             if (c < end && c->x > x) {
                 int a = Coverage(cover << (kShift + 1), rule, antiAlias);
                 int len = std::min(c->x, width_) - x;
-                if (a && len > 0) {
+                if (a && len > 0 && x < width_) {
                     flushRun();
                     sink.Solid(y, x, len, uint8_t(a));
                 }
