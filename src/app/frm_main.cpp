@@ -46,6 +46,8 @@ TfrmMain::~TfrmMain() {
 // ---- Window-parameter step ----
 
 bool TfrmMain::CreateParams(WindowStyles& styles) {
+    const uint8_t reserved[8] = {};
+    movieStream_.Write(reserved);
     RunMemoryPass();
     // A short or missing settings block reads as zeros.
     auto& settingsBytes = router_.settingsStream.data;
@@ -133,26 +135,112 @@ void TfrmMain::CreateSteps() {
     ApplicationTitle = Settings.WindowCaption();
     ::SetWindowTextA(window_, ApplicationTitle.c_str());
 
-    movieHeader_ = ReadMovieHeader(std::span(router_.movieStream.data).subspan(8));
+    {
+        auto* movie = static_cast<const uint8_t*>(::GlobalLock(movieStream_.Handle()));
+        movieHeader_ = ReadMovieHeader({movie + 8, movieStream_.Size() - 8});
+        ::GlobalUnlock(movieStream_.Handle());
+    }
     frameRate_ = MovieFrameRate(movieHeader_);
 
+    if (!CreateFlashControl()) {
+        StartupFailed = true;
+        RequestQuit(kQuitNoFlashPlayer);
+        return;
+    }
     if (Settings.StayOnTop())
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     PrepareRuntimeFolder();
+    SetUpFlashControl();
     RunMainPass();
+    Switches = SwitchesFromProject(Settings);
 
     if (!StartAbandoned) {
         if (ConfigureMode) {
             ::SetWindowPos(window_, nullptr, -32000, -32000, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            FlashVariables = {{"TessaroAXEnginePresent", "1"}};
-            auto params = commandLine_.FlashVariables();
-            FlashVariables.insert(FlashVariables.end(), params.begin(), params.end());
+            LoadAndSwitchWindowless();
+            ApplyQualityAndStart();
         }
     }
     PublishEnvironment();
     StartupComplete = true;
+}
+
+bool TfrmMain::CreateFlashControl() {
+    flash_ = std::make_unique<TShockwaveFlash>(window_);
+    // A player older than the movie cannot play it.
+    if (flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version) return true;
+    flash_->Destroy();
+    return false;
+}
+
+void TfrmMain::SetUpFlashControl() {
+    flash_->SetWMode(L"Transparent");
+    flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
+    SetUpKeyColour();
+    renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
+    renderer_->CarryOutPendingMove = [this] { CarryOutPendingMove(); };
+}
+
+void TfrmMain::SetUpKeyColour() {
+    const bool opaque = Settings.OpaqueWindow() != 0;
+    const uint32_t rgb = LayeredAvailable && !opaque ? 0 : movieHeader_.BackgroundColor;
+    movieBackColor_ = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    if (Settings.TransparentColorOverride() != kNoColourOverride) movieBackColor_ = COLORREF(Settings.TransparentColorOverride());
+    WindowDC screen(window_);
+    COLORREF nearest = ::GetNearestColor(screen.get(), movieBackColor_);
+    nearestBackColor_ = uint32_t(GetRValue(nearest)) << 16 | uint32_t(GetGValue(nearest)) << 8 | GetBValue(nearest);
+    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
+}
+
+// Draws the loaded movie once into a small bitmap: the colour the player
+// paints for the background is the key colour.
+void TfrmMain::SampleKeyColourFromMovie() {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, 10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    WindowDC screen(window_);
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
+    UniqueGdiObject bitmap(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    ScopedSelectObject select(memory.get(), bitmap.get());
+    pixels[(10 - 2 - 1) * 10 + 2] = nearestBackColor_;
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    flash_->Draw(memory.get(), client);
+    ::GdiFlush();
+    nearestBackColor_ = pixels[(10 - 2 - 1) * 10 + 2] & 0x00FFFFFF;
+    renderer_->KeyColor = RGB(nearestBackColor_ & 0xFF, (nearestBackColor_ >> 8) & 0xFF, nearestBackColor_ >> 16);
+}
+
+void TfrmMain::LoadAndSwitchWindowless() {
+    FlashVariables = {{"TessaroAXEnginePresent", "1"}};
+    auto params = commandLine_.FlashVariables();
+    FlashVariables.insert(FlashVariables.end(), params.begin(), params.end());
+    for (const auto& [name, value] : FlashVariables) flash_->SetVariable(name, value);
+    flash_->LoadMovie(movieStream_);
+    const long version = flash_->FlashVersion();
+    playerIs6OrNewer_ = version > 0x5FFFF;
+    renderer_->NewPlayerRendering = version > 0x7FFFF;
+    SampleKeyColourFromMovie();
+    flash_->DropWindow();
+    flash_->SetWindowlessSwitch();
+    flash_->SetMenu(true);
+    const bool opaque = Settings.OpaqueWindow() != 0;
+    flash_->SetWMode(opaque ? L"Opaque" : L"Transparent");
+    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
+}
+
+void TfrmMain::ApplyQualityAndStart() {
+    const int32_t quality = LayeredAvailable ? Settings.QualityLayered() : Settings.QualityNormal();
+    if (quality == 1) flash_->SetQuality(axplayer::QualityLow);
+    if (quality == 2) flash_->SetQuality2(L"Medium");
+    if (quality == 3) flash_->SetQuality(axplayer::QualityHigh);
+    if (!Settings.OpaqueWindow() && !LayeredAvailable) ::SetWindowRgn(window_, ::CreateRectRgn(0, 0, 0, 0), TRUE);
+    if (Settings.LoopMovie()) flash_->SetLoop(true);
+    if (Settings.PlayAtStart()) flash_->Play();
 }
 
 void TfrmMain::PrepareRuntimeFolder() {
@@ -205,6 +293,8 @@ void TfrmMain::Show() {
 void TfrmMain::FormShow() {
     if (StartupFailed || StartAbandoned || ConfigureMode) return;
     PlaceAtShow();
+    const Rect area = MovieArea();
+    LayoutMovie(area.Width(), area.Height(), true);
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
     if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) Settings.SetFullScreenPending(0);
@@ -271,22 +361,6 @@ LRESULT CALLBACK TfrmMain::WindowProcThunk(HWND window, UINT message, WPARAM wPa
     } catch (const std::exception& e) {
         ShowExceptionBox(e.what());
         return 0;
-    }
-}
-
-LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case kCloseRequest:
-    case WM_CLOSE:
-        if (!Closing) {
-            FormClose();
-            ::ShowWindow(window_, SW_HIDE);
-            RequestQuit(0);
-            ::PostQuitMessage(pendingQuitCode_);
-        }
-        return 0;
-    default:
-        return ::DefWindowProcA(window_, message, wParam, lParam);
     }
 }
 

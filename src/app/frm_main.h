@@ -3,24 +3,34 @@
 // runs the start-up and shut-down steps in their order.
 #include <windows.h>
 
+#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/user_switches.h"
 #include "app/window_params.h"
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
+#include "flashhost/flash_control.h"
+#include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
 #include "payload/settings_record.h"
+#include "window/frame_renderer.h"
 
 namespace ax {
 
 inline constexpr char kMainWindowClass[] = "T_AXEngine main";
+inline constexpr UINT kFlashInvalidated = WM_USER + 1;
 inline constexpr UINT kCloseRequest = WM_USER + 12;
+inline constexpr UINT kPresenceProbe = WM_USER + 119;
+inline constexpr UINT kCarryOutMove = WM_USER + 124;
+inline constexpr UINT kAfterFirstPaint = WM_USER + 125;
+inline constexpr UINT kMaximizedNoAction = WM_USER + 126;
 inline constexpr UINT_PTR kMoveTimerId = 1231;
 inline constexpr UINT kMoveTimerMs = 40;
 
@@ -53,6 +63,7 @@ public:
     bool StartupComplete = false;
 
     ProjectSettings Settings;
+    UserSwitches Switches;
     // Flash variables set before the movie loads, in order.
     std::vector<std::pair<std::string, std::string>> FlashVariables;
 
@@ -71,6 +82,22 @@ private:
     void FormDestroy();
     void RunPass(RouterMode mode, const std::string& extractPath);
     void RequestQuit(int code);
+    bool CreateFlashControl();
+    void SetUpFlashControl();
+    void LoadAndSwitchWindowless();
+    void ApplyQualityAndStart();
+    void SetUpKeyColour();
+    void SampleKeyColourFromMovie();
+
+    // Window procedure parts (frm_main_window.cpp).
+    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint();
+    void OnFlashInvalidated();
+    void LayoutMovie(int32_t width, int32_t height, bool force);
+    Rect MovieArea() const;
+    void RequestMove(bool value);
+    void CarryOutPendingMove();
+    void CloseRequest();
 
     static LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,7 +106,17 @@ private:
     CommandLine commandLine_;
     HWND window_ = nullptr;
     Win32PayloadFileSystem files_;
-    PayloadRouter router_{files_};
+    GlobalStream movieStream_;
+    PayloadRouter router_{files_, movieStream_};
+    std::unique_ptr<TShockwaveFlash> flash_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    PendingMoveState move_;
+    COLORREF movieBackColor_ = 0;
+    uint32_t nearestBackColor_ = 0; // 0x00RRGGBB, as the control takes colours
+    bool playerIs6OrNewer_ = false;
+    bool formShown_ = false;
+    Size lastLayout_;
+    std::bitset<256> keyDownSet_;
     MovieHeader movieHeader_;
     float frameRate_ = kDefaultFrameRate;
     Rect monitorRect_;

@@ -1,5 +1,7 @@
 #include "app/process_state.h"
 
+#include <ole2.h>
+
 #include <clocale>
 
 #include "base/file_system.h"
@@ -41,9 +43,14 @@ ProcessInit::ProcessInit() {
     ::InitializeCriticalSection(&processLock);
     Os = DecideOsFlags(version.dwPlatformId == VER_PLATFORM_WIN32_NT, version.dwMajorVersion, version.dwMinorVersion);
     ApplicationTitle = ExeBaseName();
+    // The player is an OLE control: its container needs OLE on this thread.
+    ::OleInitialize(nullptr);
 }
 
-ProcessInit::~ProcessInit() { ::DeleteCriticalSection(&processLock); }
+ProcessInit::~ProcessInit() {
+    ::OleUninitialize();
+    ::DeleteCriticalSection(&processLock);
+}
 
 void ShowExceptionBox(const std::string& message) {
     ::MessageBoxA(nullptr, message.c_str(), ApplicationTitle.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);

@@ -41,7 +41,8 @@ struct SatelliteFile {
 
 class PayloadRouter {
 public:
-    explicit PayloadRouter(PayloadFileSystem& fs) : fs_(fs) { movieStream.data.assign(8, 0); }
+    // The movie goes to `movieStream`, which already holds its 8 reserved bytes.
+    PayloadRouter(PayloadFileSystem& fs, WriteStream& movieStream) : movieStream(movieStream), fs_(fs) {}
 
     // The handler for TOrvExeAppender::OnExtractFile.
     void OnExtractFile(TOrvExeAppender& sender, std::string& fileName, std::string& directory, bool& ignore);
@@ -56,7 +57,7 @@ public:
 
     // Memory pass.
     MemoryStream settingsStream;
-    MemoryStream movieStream;  // 8 reserved bytes, then the movie
+    WriteStream& movieStream;
     std::string movieFileName;
     // Installer pass.
     std::string installerPath;

@@ -165,6 +165,12 @@ KeyMessage RewriteSystemKey(uint32_t message, intptr_t lParam, bool altDown) {
     return {message - 4, lParam & ~kContextBit29};
 }
 
+uint32_t AtlTimerPeriodMs(float frameRate) {
+    // A movie that stores a rate of 0 would never advance; one frame a second is the gentlest reading.
+    if (!(frameRate > 0)) return 1000;
+    return uint32_t(1000.0f / frameRate);
+}
+
 std::optional<uint32_t> EditCommandForChar(uintptr_t character) {
     switch (character) {
     case 22:

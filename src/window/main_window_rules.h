@@ -50,6 +50,9 @@ struct KeyMessage {
 };
 KeyMessage RewriteSystemKey(uint32_t message, intptr_t lParam, bool altDown);
 
+// The period of the player's frame timer: whole milliseconds of one frame.
+uint32_t AtlTimerPeriodMs(float frameRate);
+
 // Ctrl+V, Ctrl+X, Ctrl+C and Ctrl+A as the edit commands the player knows.
 std::optional<uint32_t> EditCommandForChar(uintptr_t character);
 

@@ -86,6 +86,8 @@ std::vector<uint8_t> Session(const std::vector<PackedFile>& files) {
 
 std::vector<uint8_t> Data(size_t n, uint8_t v = 7) { return std::vector<uint8_t>(n, v); }
 
+MemoryStream unusedMovie; // passes other than the memory pass never write the movie
+
 TEST(PayloadRouter, TagTests) {
     EXPECT_TRUE(IsFrameSchemeTag(":FrameScheme:skin"));
     EXPECT_FALSE(IsFrameSchemeTag(":framescheme:"));
@@ -100,11 +102,13 @@ TEST(PayloadRouter, MemoryPassTakesSettingsAndMovie) {
                         {"Movie.swf", Data(300, 2), kTagMainMovie},
                         {"other.txt", Data(10), "images"}});
     FakeFileSystem fs;
-    PayloadRouter router(fs);
+    MemoryStream movie;
+    movie.data.assign(8, 0);
+    PayloadRouter router(fs, movie);
     RunPass(router, fs, exe, "");
     EXPECT_EQ(router.settingsStream.data, Data(50264, 1));
-    ASSERT_EQ(router.movieStream.data.size(), 308u);
-    EXPECT_EQ(std::vector<uint8_t>(router.movieStream.data.begin(), router.movieStream.data.begin() + 8), Data(8, 0));
+    ASSERT_EQ(movie.data.size(), 308u);
+    EXPECT_EQ(std::vector<uint8_t>(movie.data.begin(), movie.data.begin() + 8), Data(8, 0));
     EXPECT_EQ(router.movieFileName, "Movie.swf");
     EXPECT_TRUE(fs.files.empty());
 }
@@ -118,7 +122,7 @@ TEST(PayloadRouter, ScanPassFindsDiskFilesOnly) {
                  {"images", true},      {"KWIRK.tool", true},      {kTagAudioFile, true}};
     for (const auto& c : cases) {
         FakeFileSystem fs;
-        PayloadRouter router(fs);
+        PayloadRouter router(fs, unusedMovie);
         router.mode = RouterMode::ScanPass;
         RunPass(router, fs, Session({{"f", Data(5), c.tag}}), "");
         EXPECT_EQ(router.diskFiles, c.disk) << c.tag;
@@ -128,7 +132,7 @@ TEST(PayloadRouter, ScanPassFindsDiskFilesOnly) {
 
 TEST(PayloadRouter, InstallerPassWritesOnlyTheInstallerToTemp) {
     FakeFileSystem fs;
-    PayloadRouter router(fs);
+    PayloadRouter router(fs, unusedMovie);
     router.mode = RouterMode::InstallerPass;
     router.systemTempFolder = "C:\\Temp\\";
     RunPass(router, fs, Session({{"setup.exe", Data(200), kTagFlashInstaller}, {"x", Data(2), "images"}}), "");
@@ -140,7 +144,7 @@ TEST(PayloadRouter, MainPassPlacesEveryKindOfFileAndCleansUp) {
     const std::string rt = "C:\\Temp\\Tsr_Rt\\";
     FakeFileSystem fs;
     fs.folders.insert("C:\\Temp\\Tsr_Rt");
-    PayloadRouter router(fs);
+    PayloadRouter router(fs, unusedMovie);
     router.mode = RouterMode::MainPass;
     auto exe = Session({
         {"Ini", Data(100), kSettingsFileTag},
@@ -188,7 +192,7 @@ TEST(PayloadRouter, MainPassPlacesEveryKindOfFileAndCleansUp) {
 TEST(PayloadRouter, HookLibraryIsWrittenWhenLockDownNeedsIt) {
     FakeFileSystem fs;
     fs.folders.insert("C:\\Temp\\Tsr_Rt");
-    PayloadRouter router(fs);
+    PayloadRouter router(fs, unusedMovie);
     router.mode = RouterMode::MainPass;
     router.hookLibraryNeeded = true;
     RunPass(router, fs, Session({{"AXDLL.DLL", Data(20), kTagHookLibrary}}), "C:\\Temp\\Tsr_Rt\\");
@@ -199,7 +203,7 @@ TEST(PayloadRouter, ButtonPictureIndexOutOfRangeOrNotANumberFailsThePass) {
     for (auto [tag, message] : {std::pair{":ButtonStream:012", "List index out of bounds (12)"},
                                 {":ButtonStream:ab", "'ab' is not a valid integer value"}}) {
         FakeFileSystem fs;
-        PayloadRouter router(fs);
+        PayloadRouter router(fs, unusedMovie);
         router.mode = RouterMode::MainPass;
         try {
             RunPass(router, fs, Session({{"b.bmp", Data(5), tag}}), "C:\\Temp\\Tsr_Rt\\");
@@ -271,7 +275,7 @@ TEST(RuntimeFolder, WorkingFolderAndEnvironment) {
 
 TEST(RuntimeFolder, LockedFilesAreRetried) {
     FakeFileSystem fs;
-    PayloadRouter router(fs);
+    PayloadRouter router(fs, unusedMovie);
     router.satelliteFiles.push_back({"C:\\Temp\\Tsr_Rt\\tool.exe", "KWIRK.tool"});
     fs.files.insert("C:\\Temp\\Tsr_Rt\\tool.exe");
     fs.failingErases = 3;

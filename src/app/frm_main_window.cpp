@@ -1,0 +1,236 @@
+// The main window procedure of TfrmMain: what the runtime handles itself,
+// what goes to the windowless player, and painting.
+#include "app/frm_main.h"
+#include "app/process_state.h"
+#include "window/main_window_rules.h"
+
+namespace ax {
+namespace {
+
+constexpr UINT_PTR kAtlFrameTimerId = 1;
+bool atlWindowFound = false;
+bool firstPaintNotified = false;
+
+// The player's frame timer lives on a hidden window of ours whose class
+// name begins "ATL:".
+struct AtlSearch {
+    HWND main;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindAtlWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<AtlSearch*>(param);
+    if (window == search->main) return TRUE;
+    char name[1025] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    if (std::string_view(name).substr(0, 4) != "ATL:") return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL; }
+bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= 0x108; }
+
+} // namespace
+
+Rect TfrmMain::MovieArea() const {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    return {client.left, client.top, client.right, client.bottom};
+}
+
+void TfrmMain::OnFlashInvalidated() {
+    if (atlWindowFound) return;
+    AtlSearch search{window_};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return;
+    atlWindowFound = true;
+    if (flash_ && flash_->WindowlessObject())
+        ::SetTimer(search.found, kAtlFrameTimerId, AtlTimerPeriodMs(frameRate_), nullptr);
+}
+
+void TfrmMain::LayoutMovie(int32_t width, int32_t height, bool force) {
+    if (Destroying || !flash_) return;
+    if (width != lastLayout_.cx || height != lastLayout_.cy) force = true;
+    lastLayout_ = {width, height};
+    const Size movie{movieHeader_.MovieWidth(), movieHeader_.MovieHeight()};
+    const Size size = MovieLayoutSize(width, height, Settings.KeepAspectRatio() == 1, movie);
+    const RECT& current = flash_->Bounds();
+    if (!force && size.cx == current.right - current.left && size.cy == current.bottom - current.top) return;
+    const Rect area = MovieArea();
+    const int32_t left = CentredStart(area.left, area.Width(), size.cx);
+    const int32_t top = CentredStart(area.top, area.Height(), size.cy);
+    // Activating again in place makes the player take its new size; once
+    // the windowless switch is set it activates windowless.
+    flash_->Activate({left, top, left + size.cx, top + size.cy});
+    if (renderer_) renderer_->CreateFrameBuffer();
+    ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+void TfrmMain::RequestMove(bool value) {
+    if (value && !move_.PendingMove) {
+        move_.PendingMove = true;
+        if (Settings.OpaqueWindow())
+            ::PostMessageA(window_, kCarryOutMove, 0, 0);
+        else
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
+        return;
+    }
+    move_.PendingMove = value;
+}
+
+void TfrmMain::CarryOutPendingMove() {
+    if (!move_.PendingMove) return;
+    ::SetWindowPos(window_, nullptr, move_.PendingLeft, move_.PendingTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    ::SendMessageA(window_, WM_MOVE, 0, 0);
+    move_.PendingMove = false;
+}
+
+void TfrmMain::CloseRequest() {
+    if (Closing) return;
+    FormClose();
+    ::ShowWindow(window_, SW_HIDE);
+    RequestQuit(0);
+    ::PostQuitMessage(pendingQuitCode_);
+}
+
+void TfrmMain::Paint() {
+    if (!StartupComplete || !flash_) {
+        ::ValidateRect(window_, nullptr);
+        return;
+    }
+    if (!firstPaintNotified) {
+        firstPaintNotified = true;
+        ::PostMessageA(window_, kAfterFirstPaint, 0, 0);
+    }
+    formShown_ = true;
+    const Rect area = MovieArea();
+    if (Settings.OpaqueWindow()) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(window_, &ps);
+        renderer_->RenderMovie(dc, area, true);
+        ::EndPaint(window_, &ps);
+    } else if (LayeredAvailable) {
+        renderer_->LayeredFrameUpdate(area);
+    } else {
+        renderer_->ColorKeyFrameUpdate(area);
+    }
+}
+
+LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == RegisteredMessage) {
+        const Rect area = MovieArea();
+        POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+        ::ClientToScreen(window_, &corners[0]);
+        ::ClientToScreen(window_, &corners[1]);
+        return RegisteredMessageAnswer(wParam, lParam, {corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+    }
+    switch (message) {
+    case WM_SIZING: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        RECT window{}, client{};
+        ::GetWindowRect(window_, &window);
+        ::GetClientRect(window_, &client);
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        SizingInput in;
+        in.proposed = {r->left, r->top, r->right, r->bottom};
+        in.edge = int(wParam);
+        in.keepAspect = Settings.KeepAspectRatio() != 0;
+        in.movie = {movieHeader_.MovieWidth(), movieHeader_.MovieHeight()};
+        in.frameExtra = {(window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom};
+        in.maxWindow = {::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        in.current = {window.left, window.top, window.right, window.bottom};
+        in.cursorX = cursor.x;
+        in.cursorY = cursor.y;
+        Rect out = ConstrainSizing(in);
+        *r = {out.left, out.top, out.right, out.bottom};
+        break;
+    }
+    case WM_COMMAND:
+        if (lParam == 0 && wParam == 141 && !Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
+        break;
+    case kCloseRequest:
+        if (wParam == 0) CloseRequest();
+        return 0;
+    case WM_CLOSE:
+        CloseRequest();
+        return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_SYSDEADCHAR:
+        if (Switches.KeyboardInteraction == 1) {
+            KeyMessage k = RewriteSystemKey(message, lParam, ::GetKeyState(VK_MENU) < 0);
+            message = k.message;
+            lParam = k.lParam;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCPAINT:
+        if (!Settings.OpaqueWindow()) return 0;
+        return ::DefWindowProcA(window_, message, wParam, lParam);
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case kFlashInvalidated:
+        OnFlashInvalidated();
+        return 0;
+    case kPresenceProbe:
+        return 1;
+    case kCarryOutMove:
+        CarryOutPendingMove();
+        return 0;
+    case kAfterFirstPaint:
+    case kMaximizedNoAction:
+        return 0;
+    case WM_SIZE: {
+        LRESULT result = ::DefWindowProcA(window_, message, wParam, lParam);
+        const Rect area = MovieArea();
+        LayoutMovie(area.Width(), area.Height(), false);
+        return result;
+    }
+    default:
+        break;
+    }
+    return RouteMessage(message, wParam, lParam);
+}
+
+// Hands a message to the windowless player or to the standard handling.
+LRESULT TfrmMain::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    IOleInPlaceObjectWindowless* movie = flash_ ? flash_->WindowlessObject() : nullptr;
+    const bool passOn = (message == WM_TIMER && wParam == kMoveTimerId) ||
+                        ((message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) && Switches.DisplayRight == 0) ||
+                        !movie || message == WM_NCHITTEST ||
+                        (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
+    if (passOn) return ::DefWindowProcA(window_, message, wParam, lParam);
+
+    if (IsMouseMessage(message) && Switches.MouseInteraction != 1) return 0;
+    if (message == WM_RBUTTONDOWN) flash_->SetMenu(true);
+    if (IsKeyMessage(message)) {
+        if (Switches.KeyboardInteraction == 0) return 1;
+        if (message == WM_KEYDOWN && wParam <= 255) keyDownSet_.set(wParam);
+        if (message == WM_KEYUP && wParam <= 255) keyDownSet_.reset(wParam);
+        if (wParam == VK_TAB && Settings.SwallowTabKey() != 0) return 1;
+        if (wParam == 0) return 1;
+    }
+    if (message == WM_CHAR) {
+        if (auto command = EditCommandForChar(wParam)) {
+            message = WM_COMMAND;
+            wParam = *command;
+            lParam = 0;
+        }
+    }
+    if (message == WM_SYSCOMMAND || message == WM_MOVE || message == WM_SIZE)
+        return ::DefWindowProcA(window_, message, wParam, lParam);
+
+    LRESULT result = 0;
+    HRESULT handled = movie->OnWindowMessage(message, wParam, lParam, &result);
+    if (handled == S_FALSE) return ::DefWindowProcA(window_, message, wParam, lParam);
+    if (message == WM_SETCURSOR) result = -1;
+    if (message == WM_LBUTTONUP) ::ReleaseCapture();
+    return result;
+}
+
+} // namespace ax

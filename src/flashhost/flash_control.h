@@ -1,0 +1,77 @@
+#pragma once
+// The Flash control as the runtime uses it: created by its class id, checked
+// for its version, fed the movie from memory, drawn windowless.
+#include <windows.h>
+#include <ocidl.h>
+#include <ole2.h>
+
+#include <functional>
+#include <string>
+
+#include "base/com_ptr.h"
+#include "flashhost/flash_site.h"
+#include "flashhost/global_stream.h"
+#include "shockwave_flash.h"
+
+namespace ax {
+
+class FlashEventSink;
+
+class TShockwaveFlash {
+public:
+    explicit TShockwaveFlash(HWND parent);
+    ~TShockwaveFlash();
+    TShockwaveFlash(const TShockwaveFlash&) = delete;
+    TShockwaveFlash& operator=(const TShockwaveFlash&) = delete;
+
+    // False when no control of the class can be made.
+    bool Create();
+    void Destroy();
+    bool Exists() const { return bool(flash_); }
+
+    long FlashVersion() const;
+    void SetVariable(const std::string& name, const std::string& value);
+    std::string GetVariable(const std::string& name) const;
+    void TCallLabel(const std::string& target, const std::string& label);
+    void Play();
+    void SetWMode(const wchar_t* mode);
+    void SetBackgroundColor(long rgb);
+    void SetQuality(int quality);
+    void SetQuality2(const wchar_t* quality);
+    void SetLoop(bool loop);
+    void SetMenu(bool menu);
+    int ScaleMode() const;
+
+    // Loads the movie from its block (8 reserved bytes, then the SWF) without
+    // copying it, and frees the block.
+    void LoadMovie(GlobalStream& movie);
+
+    // In-place activation at `bounds` of the parent's client area: with a
+    // window of its own until the windowless switch is set, windowless after.
+    void Activate(const RECT& bounds);
+    // Closes the control's window (the control keeps its movie).
+    void DropWindow();
+    void SetWindowlessSwitch() { site_->WindowlessSwitch = true; }
+    void SetBounds(const RECT& bounds);
+    const RECT& Bounds() const { return site_->Bounds; }
+    HWND Window() const;
+
+    // The windowless message entry, when the control offers one.
+    IOleInPlaceObjectWindowless* WindowlessObject() const;
+    // Draws the current frame into a DC, stretched to `bounds`.
+    void Draw(HDC dc, const RECT& bounds);
+
+    std::function<void(const std::string& command, const std::string& args)> OnFSCommand;
+
+private:
+    HWND parent_;
+    ComPtr<FlashSite> site_;
+    ComPtr<IOleObject> object_;
+    ComPtr<axplayer::IShockwaveFlash> flash_;
+    ComPtr<IViewObjectEx> view_;
+    ComPtr<IConnectionPoint> eventPoint_;
+    ComPtr<FlashEventSink> events_;
+    DWORD eventCookie_ = 0;
+};
+
+} // namespace ax

@@ -1,0 +1,207 @@
+#include "window/frame_renderer.h"
+
+#include "window/alpha_scan.h"
+
+namespace ax {
+namespace {
+
+Rect WindowBounds(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+RECT ToRECT(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A memory DC with the frame buffer selected, released at scope end.
+class BufferDC {
+public:
+    explicit BufferDC(HBITMAP buffer) : dc_(::CreateCompatibleDC(nullptr)), select_(dc_.get(), buffer) {}
+    HDC get() const { return dc_.get(); }
+
+private:
+    UniqueDC dc_;
+    ScopedSelectObject select_;
+};
+
+// Validates the window and clears the busy mark whatever happened in between.
+class FrameGuard {
+public:
+    FrameGuard(HWND window, bool& busy) : window_(window), busy_(busy) { busy_ = true; }
+    ~FrameGuard() {
+        PAINTSTRUCT ps;
+        ::BeginPaint(window_, &ps);
+        ::EndPaint(window_, &ps);
+        busy_ = false;
+    }
+
+private:
+    HWND window_;
+    bool& busy_;
+};
+
+} // namespace
+
+FrameRenderer::FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move)
+    : window_(window), flash_(flash), move_(move) {}
+
+Size FrameRenderer::ControlSize() const {
+    const RECT& b = flash_.Bounds();
+    return {b.right - b.left, b.bottom - b.top};
+}
+
+void FrameRenderer::CreateFrameBuffer() {
+    frameBuffer_.reset();
+    bits_ = nullptr;
+    bufferSize_ = ControlSize();
+    backgroundCopy_.assign(size_t(std::max(bufferSize_.cx, 0)) * size_t(std::max(bufferSize_.cy, 0)), 0);
+    if (bufferSize_.cx <= 0 || bufferSize_.cy <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = bufferSize_.cx;
+    info.bmiHeader.biHeight = bufferSize_.cy; // bottom-up
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    WindowDC screen(nullptr);
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
+    void* bits = nullptr;
+    frameBuffer_.reset(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bits_ = static_cast<uint32_t*>(bits);
+    ::GdiFlush();
+}
+
+void FrameRenderer::RenderMovie(HDC dc, const Rect& area, bool center) {
+    if (!center) {
+        flash_.Draw(dc, ToRECT(area));
+        return;
+    }
+    const Size control = ControlSize();
+    const int32_t x = std::max(area.left + (area.Width() - control.cx) / 2, area.left);
+    const int32_t y = std::max(area.top + (area.Height() - control.cy) / 2, area.top);
+    const RECT bounds{x, y, x + control.cx, y + control.cy};
+    flash_.Draw(dc, bounds);
+    if (x <= 0 && y <= 0) return;
+    // The eight areas around the movie: corners and sides.
+    const int32_t xs[] = {area.left, bounds.left, bounds.right, area.right};
+    const int32_t ys[] = {area.top, bounds.top, bounds.bottom, area.bottom};
+    HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (row == 1 && col == 1) continue;
+            RECT r{xs[col], ys[row], xs[col + 1], ys[row + 1]};
+            if (r.right > r.left && r.bottom > r.top) ::FillRect(dc, &r, black);
+        }
+}
+
+void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
+    if (paintBusy_) return;
+    FrameGuard guard(window_, paintBusy_);
+    if (!frameBuffer_) CreateFrameBuffer();
+    if (!frameBuffer_) return;
+    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
+    lastFrameRect_ = WindowBounds(window_);
+    const RECT area = ToRECT(movieArea);
+    ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
+
+    POINT destination{lastFrameRect_.left, lastFrameRect_.top};
+    if (move_.PendingMove) destination = {move_.PendingLeft, move_.PendingTop};
+    POINT source{0, 0};
+    SIZE size{lastFrameRect_.Width(), lastFrameRect_.Height()};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const int32_t width = std::min(lastFrameRect_.Width(), bufferSize_.cx);
+    const int32_t height = std::min(lastFrameRect_.Height(), bufferSize_.cy);
+
+    if (NewPlayerRendering) {
+        // Let the player blend its edges with the real desktop, then take
+        // away every pixel it left as it was.
+        {
+            WindowDC screen(nullptr);
+            ::BitBlt(memory.get(), 0, 0, size.cx, size.cy, screen.get(), destination.x, destination.y, SRCCOPY);
+        }
+        ::GdiFlush();
+        for (int32_t y = 0; y < height; ++y) {
+            size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t& px = bits_[row + size_t(x)];
+                px |= 0xFE000000u;
+                backgroundCopy_[row + size_t(x)] = px;
+            }
+        }
+    }
+    RenderMovie(memory.get(), {0, 0, bufferSize_.cx, bufferSize_.cy}, false);
+    if (NewPlayerRendering) {
+        ::GdiFlush();
+        for (int32_t y = 0; y < height; ++y) {
+            size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
+            for (int32_t x = 0; x < width; ++x)
+                if (bits_[row + size_t(x)] == backgroundCopy_[row + size_t(x)]) bits_[row + size_t(x)] = 0;
+        }
+    }
+    if (!::UpdateLayeredWindow(window_, nullptr, &destination, &size, memory.get(), &source, 0, &blend, ULW_ALPHA))
+        ::MessageBeep(0);
+    if (move_.PendingMove) {
+        ::MoveWindow(window_, move_.PendingLeft, move_.PendingTop, size.cx, size.cy, TRUE);
+        ::SendMessageA(window_, WM_MOVE, 0, 0);
+        move_.PendingMove = false;
+    }
+}
+
+HRGN FrameRenderer::RegionForFrame() const {
+    auto region = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
+    if (!region) return nullptr; // too wide to shape: the whole window shows
+    std::vector<uint8_t> block(sizeof(RGNDATAHEADER) + region->runs.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(block.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = DWORD(region->runs.size());
+    header->nRgnSize = 0;
+    header->rcBound = ToRECT(region->bound);
+    auto* rects = reinterpret_cast<RECT*>(block.data() + sizeof(RGNDATAHEADER));
+    for (size_t i = 0; i < region->runs.size(); ++i) rects[i] = ToRECT(region->runs[i]);
+    return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
+}
+
+void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
+    if (paintBusy_) return;
+    paintBusy_ = true;
+    lastFrameRect_ = WindowBounds(window_);
+    if (!frameBuffer_) CreateFrameBuffer();
+    PAINTSTRUCT ps{};
+    HDC paintDC = nullptr;
+    struct Finally {
+        FrameRenderer& r;
+        HDC& paintDC;
+        PAINTSTRUCT& ps;
+        ~Finally() {
+            r.paintBusy_ = false;
+            r.move_.PendingMove = false;
+            if (paintDC) ::EndPaint(r.window_, &ps);
+            ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+            r.ColorKeyFrameActive = false;
+        }
+    } finally{*this, paintDC, ps};
+    if (!frameBuffer_) {
+        ::ValidateRect(window_, nullptr);
+        return;
+    }
+    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
+    {
+        UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
+        const RECT area = ToRECT(movieArea);
+        ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
+    }
+    RenderMovie(memory.get(), {0, 0, bufferSize_.cx, bufferSize_.cy}, false);
+    ::GdiFlush();
+    HRGN region = RegionForFrame();
+
+    ColorKeyFrameActive = true;
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    if (move_.PendingMove && CarryOutPendingMove) CarryOutPendingMove();
+    paintDC = ::BeginPaint(window_, &ps);
+    ::SetWindowRgn(window_, region, TRUE); // the window owns the region from here on
+    ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+}
+
+} // namespace ax

@@ -1,0 +1,59 @@
+#pragma once
+// Renders each frame of the movie into a 32-bit frame buffer and publishes
+// it: through UpdateLayeredWindow with per-pixel alpha, or as a window region
+// built from the painted pixels plus a copy of the frame.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/window_placement.h"
+#include "base/unique_handle.h"
+#include "flashhost/flash_control.h"
+
+namespace ax {
+
+// The pending window move that takes effect with the next frame.
+struct PendingMoveState {
+    bool PendingMove = false;
+    int32_t PendingLeft = 0;
+    int32_t PendingTop = 0;
+};
+
+class FrameRenderer {
+public:
+    FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move);
+
+    bool NewPlayerRendering = false;
+    COLORREF KeyColor = 0;
+    bool ColorKeyFrameActive = false;
+
+    // Makes the buffer anew at the control's current size.
+    void CreateFrameBuffer();
+    // Draws the current frame into `dc`: stretched to the rectangle, or at
+    // the control's size centred in it with the rest filled black.
+    void RenderMovie(HDC dc, const Rect& area, bool center);
+    void LayeredFrameUpdate(const Rect& movieArea);
+    void ColorKeyFrameUpdate(const Rect& movieArea);
+    // Called when the pending move has to be carried out within a colour-key frame.
+    std::function<void()> CarryOutPendingMove;
+
+    const Rect& LastFrameRect() const { return lastFrameRect_; }
+
+private:
+    Size ControlSize() const;
+    HRGN RegionForFrame() const;
+
+    HWND window_;
+    TShockwaveFlash& flash_;
+    PendingMoveState& move_;
+    UniqueGdiObject frameBuffer_;
+    uint32_t* bits_ = nullptr;
+    Size bufferSize_;
+    std::vector<uint32_t> backgroundCopy_;
+    Rect lastFrameRect_;
+    bool paintBusy_ = false;
+};
+
+} // namespace ax
