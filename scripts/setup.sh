@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libjpeg62-turbo-dev libcairo2-dev libtomlplusplus-dev libcli11-dev
   mingw-w64 g++-mingw-w64-i686 libz-mingw-w64-dev
-  wine wine32 xvfb x11-utils xauth dpkg-dev
+  wine wine32 xvfb x11-utils xauth dpkg-dev imagemagick
 )
 
 missing=()
