@@ -287,7 +287,12 @@ void TfrmMain::PublishEnvironment() {
 void TfrmMain::Show() {
     if (!window_) return;
     FormShow();
-    if (!StartupFailed && !StartAbandoned && !ConfigureMode) ::ShowWindow(window_, SW_SHOW);
+    if (StartupFailed || StartAbandoned || ConfigureMode) return;
+    ::ShowWindow(window_, SW_SHOW);
+    // A layered window is not painted by the system: ask for the first
+    // frame now, whether or not the movie is still moving.
+    ::InvalidateRect(window_, nullptr, FALSE);
+    ::UpdateWindow(window_);
 }
 
 void TfrmMain::FormShow() {

@@ -138,8 +138,9 @@ RunningRuntime::~RunningRuntime() {
 
 HWND RunningRuntime::WaitForMainWindow(DWORD timeoutMs) {
     for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
-        auto windows = WindowsOf(processId_, "T_AXEngine main");
-        if (!windows.empty()) return windows.front();
+        // The window exists from the start; it is shown once start-up is done.
+        for (HWND w : WindowsOf(processId_, "T_AXEngine main"))
+            if (::IsWindowVisible(w)) return w;
         if (WaitForExit(0) != STILL_ACTIVE) return nullptr;
         ::Sleep(50);
     }
@@ -150,7 +151,8 @@ std::string RunningRuntime::DismissMessageBox(DWORD timeoutMs) {
     for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
         for (HWND box : WindowsOf(processId_, "#32770")) {
             char text[2048] = {};
-            ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text); // the message's static control
+            // The message's static control; the box may still be filling itself in.
+            if (!::IsWindowVisible(box) || ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text) == 0) continue;
             ::PostMessageA(box, WM_COMMAND, IDOK, 0);
             return text;
         }

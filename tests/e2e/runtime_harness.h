@@ -51,7 +51,7 @@ public:
     RunningRuntime& operator=(const RunningRuntime&) = delete;
 
     DWORD ProcessId() const { return processId_; }
-    // The main window ("T_AXEngine main"), or nullptr after the timeout.
+    // The main window ("T_AXEngine main") once it is shown, or nullptr after the timeout.
     HWND WaitForMainWindow(DWORD timeoutMs = 15000);
     // The text of a message box the process shows; the box is dismissed.
     std::string DismissMessageBox(DWORD timeoutMs = 15000);

@@ -69,6 +69,13 @@ TEST(MovieLayout, AspectAndCentring) {
     EXPECT_EQ(CentredStart(10, 100, 150), 10);
 }
 
+TEST(FrameTimer, PeriodIsTheWholeMillisecondsOfAFrame) {
+    EXPECT_EQ(AtlTimerPeriodMs(24.0f), 41u);            // 41.67 truncated
+    EXPECT_EQ(AtlTimerPeriodMs(12.0f), 83u);            // the rate of old movies
+    EXPECT_EQ(AtlTimerPeriodMs(0x1800 / 256.0f), 41u);
+    EXPECT_EQ(AtlTimerPeriodMs(0.0f), 1000u);           // a stored rate of 0
+}
+
 TEST(KeysForTheMovie, SystemKeysWithoutAltBecomeOrdinaryKeys) {
     const intptr_t bit29 = intptr_t(1) << 29, bit25 = intptr_t(1) << 25;
     EXPECT_EQ(RewriteSystemKey(0x104, bit29, false).message, 0x100u); // F10 alone

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+#include "swfgen/swfgen.h"
+
+namespace ax::e2e {
+namespace {
+
+using namespace axplayer::swfgen;
+
+constexpr COLORREF kDesktop = RGB(255, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 200, 0);
+constexpr COLORREF kRed = RGB(220, 0, 0);
+
+// A 100 x 80 movie showing a 40 x 40 box at (20, 20): green when the runtime
+// set TessaroAXEnginePresent, Param1 and ParamCount as a start with the one
+// argument "hello" should, red otherwise.
+std::vector<uint8_t> ProbeMovie(int version = 8) {
+    Movie m(100, 80, 24, version);
+    m.Background({255, 255, 255});
+    Shape red, green;
+    red.Rect(20, 20, 40, 40, red.SolidFill({220, 0, 0}));
+    green.Rect(20, 20, 40, 40, green.SolidFill({0, 200, 0}));
+    uint16_t redId = m.DefineShape(red), greenId = m.DefineShape(green);
+    Actions check;
+    check.Push("TessaroAXEnginePresent").GetVariable().Push("|").StringAdd();
+    check.Push("Param1").GetVariable().StringAdd().Push("|").StringAdd();
+    check.Push("ParamCount").GetVariable().StringAdd();
+    check.Push("1|hello|1").StringEquals().If("match").Stop().Jump("end");
+    check.Label("match").GotoFrame(1).Stop().Label("end");
+    m.Place(1, redId).Action(check).ShowFrame();
+    m.Remove(1).Place(1, greenId).Action(Actions().Stop()).ShowFrame();
+    return m.Bytes();
+}
+
+// A window of one colour under everything, standing for the desktop.
+class Backdrop {
+public:
+    Backdrop() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hbrBackground = ::CreateSolidBrush(kDesktop);
+        wc.lpszClassName = "AxE2EBackdrop";
+        ::RegisterClassA(&wc);
+        window_.reset(::CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                        nullptr, wc.hInstance, nullptr));
+        ::SetWindowPos(window_.get(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        Pump(300);
+    }
+    static void Pump(DWORD ms) {
+        for (DWORD waited = 0; waited < ms; waited += 10) {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+            ::Sleep(10);
+        }
+    }
+
+private:
+    UniqueWindow window_;
+};
+
+// What the screen shows at a point, read through a copy of the screen as a
+// user's screenshot would be.
+COLORREF ScreenPixel(int x, int y) {
+    WindowDC screen(nullptr);
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
+    UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), 1, 1));
+    ScopedSelectObject select(memory.get(), bitmap.get());
+    ::BitBlt(memory.get(), 0, 0, 1, 1, screen.get(), x, y, SRCCOPY);
+    return ::GetPixel(memory.get(), 0, 0) & 0xFFFFFF;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 12;
+}
+
+class PlayingTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+
+    static ProjectSettings Character() {
+        ProjectSettings s;
+        s.SetInstanceName("AxE2EPlaying");
+        s.SetBorderless(1);
+        s.SetUseLayeredWindow(1);
+        s.SetPlayAtStart(1);
+        s.SetWindowLeft(200);
+        s.SetWindowTop(150);
+        s.SetMouseInteractionPolicy(1);
+        s.SetKeyboardInteractionPolicy(1);
+        return s;
+    }
+    // Starts the packed runtime and lets a few frames play.
+    HWND Start(RunningRuntime& run) {
+        HWND w = run.WaitForMainWindow();
+        Backdrop::Pump(1500);
+        return w;
+    }
+};
+
+TEST_F(PlayingTest, RegisteredMessageIdentifiesTheWindowAndItsMovieArea) {
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ProbeMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path(), "hello");
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    const UINT message = ::RegisterWindowMessageA("HalvardSRunnerSvrMessage");
+    RECT client{};
+    ::GetClientRect(w, &client);
+    POINT topLeft{0, 0}, bottomRight{client.right, client.bottom};
+    ::ClientToScreen(w, &topLeft);
+    ::ClientToScreen(w, &bottomRight);
+    const LRESULT id = ::SendMessageA(w, message, 0, 0);
+    EXPECT_EQ(id, ::SendMessageA(w, message, 0, 777));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&id), 4), "AXEN");
+    EXPECT_EQ(::SendMessageA(w, message, 1, 0), topLeft.x);
+    EXPECT_EQ(::SendMessageA(w, message, 1, 1), bottomRight.x);
+    EXPECT_EQ(::SendMessageA(w, message, 1, 2), topLeft.y);
+    EXPECT_EQ(::SendMessageA(w, message, 1, 3), bottomRight.y);
+    EXPECT_EQ(::SendMessageA(w, message, 1, 4), -1);
+    EXPECT_EQ(::SendMessageA(w, message, 5, -5), -1);
+    EXPECT_EQ(::SendMessageA(w, WM_USER + 119, 0, 0), 1);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(PlayingTest, LayeredWindowShowsTheMovieAndTheDesktopAroundIt) {
+    Backdrop desktop;
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ProbeMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path(), "hello");
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_LAYERED);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    // Green: the variables were there before the movie started.
+    EXPECT_TRUE(Near(ScreenPixel(r.left + 40, r.top + 40), kGreen)) << std::hex << ScreenPixel(r.left + 40, r.top + 40);
+    for (POINT p : {POINT{5, 5}, POINT{95, 75}, POINT{10, 40}})
+        EXPECT_TRUE(Near(ScreenPixel(r.left + p.x, r.top + p.y), kDesktop)) << p.x << "," << p.y;
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(PlayingTest, ColourKeyWindowRegionIsThePaintedPixels) {
+    Backdrop desktop;
+    ProjectSettings s = Character();
+    s.SetUseLayeredWindow(0);
+    PackedRuntime packed({{"movie.swf", ProbeMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path(), "hello");
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_LAYERED);
+    UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetWindowRgn(w, static_cast<HRGN>(region.get())), SIMPLEREGION);
+    RECT box{};
+    ::GetRgnBox(static_cast<HRGN>(region.get()), &box);
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right, 60);
+    EXPECT_EQ(box.bottom, 60);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    EXPECT_TRUE(Near(ScreenPixel(r.left + 40, r.top + 40), kGreen));
+    EXPECT_TRUE(Near(ScreenPixel(r.left + 5, r.top + 5), kDesktop));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(PlayingTest, FramedWindowShowsTheMovieInItsClientArea) {
+    ProjectSettings s = Character();
+    s.SetOpaqueWindow(1);
+    s.SetBorderless(0);
+    PackedRuntime packed({{"movie.swf", ProbeMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path(), "hello");
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(::GetWindowLongA(w, GWL_STYLE) & WS_CAPTION);
+    RECT client{};
+    ::GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 80);
+    POINT box{40, 40}, corner{5, 5};
+    ::ClientToScreen(w, &box);
+    ::ClientToScreen(w, &corner);
+    EXPECT_TRUE(Near(ScreenPixel(box.x, box.y), kGreen)) << std::hex << ScreenPixel(box.x, box.y);
+    EXPECT_TRUE(Near(ScreenPixel(corner.x, corner.y), RGB(255, 255, 255))); // the movie's own background
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(PlayingTest, PlayerOlderThanTheMovieEndsTheStart) {
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ProbeMovie(9), kTagMainMovie}}, &s);
+    {
+        RunningRuntime run(packed.Path(), "hello");
+        EXPECT_EQ(run.WaitForExit(), 3u);
+    }
+    ::SetEnvironmentVariableA("AX_FAKE_FLASH_VERSION", "9");
+    RunningRuntime run(packed.Path(), "hello");
+    ::SetEnvironmentVariableA("AX_FAKE_FLASH_VERSION", nullptr);
+    EXPECT_TRUE(run.WaitForMainWindow());
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+} // namespace
+} // namespace ax::e2e
