@@ -14,7 +14,7 @@ struct PackedFile {
     std::vector<uint8_t> data;
     std::string tag;
     std::string directory;
-    uint64_t lastWriteTime = 132537600000000000ULL; // 2021-01-01
+    uint64_t lastWriteTime = 132537600000000000ULL; // 2020-12-30 00:00 UTC
 };
 
 // A stand-in program image of `size` bytes.
