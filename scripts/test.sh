@@ -24,8 +24,7 @@ echo "== Windows tests under Wine"
 (cd build/win32 && ctest --output-on-failure -j2 "$@") || status=1
 if [ $# -eq 0 ]; then
   echo "== fuzz smoke runs"
-  for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
-    [ -x "$fuzzer" ] || continue
+  for fuzzer in $(find build/fuzz -name '*_fuzz' -type f -executable | sort); do
     corpus=$(mktemp -d)
     seeds="${fuzzer%_fuzz}_seeds"
     if [ -x "$seeds" ]; then "$seeds" "$corpus"; fi

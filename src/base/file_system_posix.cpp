@@ -78,13 +78,6 @@ void OutputFile::Close() {
     handle_ = -1;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    InputFile file(path);
-    std::vector<uint8_t> bytes(size_t(file.Size()));
-    if (file.ReadAt(0, bytes) != bytes.size()) throw Error("Stream read error on " + path);
-    return bytes;
-}
-
 uint64_t FileLastWriteTime(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw Error("Cannot open file \"" + path + "\". " + SystemMessage());

@@ -83,13 +83,6 @@ void OutputFile::Close() {
     handle_ = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    InputFile file(path);
-    std::vector<uint8_t> bytes(size_t(file.Size()));
-    if (file.ReadAt(0, bytes) != bytes.size()) throw Error("Stream read error on " + path);
-    return bytes;
-}
-
 uint64_t FileLastWriteTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
