@@ -124,6 +124,7 @@ void TfrmMain::CreateSteps() {
     ConfigureMode = commandLine_.IsConfigureMode();
     applicationMutex_.reset(::CreateMutexA(nullptr, TRUE, Settings.InstanceName().c_str()));
     StartupFailed = false;
+    // Place of the password step and the joystick switches.
 
     if (StartAbandoned) {
         StartupFailed = true;
@@ -134,6 +135,7 @@ void TfrmMain::CreateSteps() {
 
     ApplicationTitle = Settings.WindowCaption();
     ::SetWindowTextA(window_, ApplicationTitle.c_str());
+    // Place of the bouncing mode's preparation and the movement list.
 
     {
         auto* movie = static_cast<const uint8_t*>(::GlobalLock(movieStream_.Handle()));
@@ -142,29 +144,38 @@ void TfrmMain::CreateSteps() {
     }
     frameRate_ = MovieFrameRate(movieHeader_);
 
+    // Place of the player installer fallback when no usable control exists.
     if (!CreateFlashControl()) {
         StartupFailed = true;
         RequestQuit(kQuitNoFlashPlayer);
         return;
     }
+    // Place of the import patching of the player's modules and of GDI.
     if (Settings.StayOnTop())
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     PrepareRuntimeFolder();
     SetUpFlashControl();
-    RunMainPass();
+    RunMainPass(); // with the progress window, once it exists
+    // Place of the satellite tools; the user switches come from the registry
+    // once it is read, then the plug-ins, the switches that act at once and
+    // the global hooks.
     Switches = SwitchesFromProject(Settings);
 
     if (!StartAbandoned) {
         if (ConfigureMode) {
             ::SetWindowPos(window_, nullptr, -32000, -32000, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
+            // Place of the FSCommand routing and the splash window.
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
+            // Place of the before-show command.
         }
     }
     PublishEnvironment();
+    // Place of the desktop bar's set-up.
     StartupComplete = true;
+    // Place of the plug-ins' before-show calls.
 }
 
 bool TfrmMain::CreateFlashControl() {
