@@ -1,6 +1,7 @@
 # Shared steps of the build, test and demo scripts. Source it from the repository root.
 
-# configure_and_build TREE [cmake options...]: build/TREE with Ninja.
+# configure_and_build TREE [cmake options...]: build/TREE with Ninja; only the
+# targets named in AX_BUILD_TARGETS when that is set.
 configure_and_build() {
   local tree=$1
   shift
@@ -9,7 +10,9 @@ configure_and_build() {
   fi
   echo "== building $tree"
   local log="build/$tree/build.log"
-  if ! cmake --build "build/$tree" -- -j"$(nproc)" >"$log" 2>&1; then
+  local targets=()
+  [ -z "${AX_BUILD_TARGETS:-}" ] || targets=(--target ${AX_BUILD_TARGETS})
+  if ! cmake --build "build/$tree" "${targets[@]}" -- -j"$(nproc)" >"$log" 2>&1; then
     cat "$log"
     return 1
   fi

@@ -12,7 +12,8 @@ source scripts/lib.sh
 
 configure_and_build native-asan -DAX_SANITIZE=ON
 configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-CC=clang CXX=clang++ configure_and_build fuzz -DAX_FUZZ=ON
+CC=clang CXX=clang++ AX_BUILD_TARGETS="session_fuzz session_seeds swf_fuzz swf_seeds" \
+  configure_and_build fuzz -DAX_FUZZ=ON
 
 start_xvfb
 prepare_wine_prefix
