@@ -49,7 +49,6 @@ private:
     UniqueHKey currentKey_;
     HKEY rootKey_ = HKEY_CURRENT_USER;
     std::string currentPath_;
-    bool closeRootKey_ = false;
 };
 
 class T3RegIniFile : public T3Registry {

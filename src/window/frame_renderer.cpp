@@ -194,13 +194,13 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     }
     RenderMovie(memory.get(), {0, 0, bufferSize_.cx, bufferSize_.cy}, false);
     ::GdiFlush();
-    HRGN region = RegionForFrame();
+    UniqueGdiObject region(RegionForFrame());
 
     ColorKeyFrameActive = true;
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove && CarryOutPendingMove) CarryOutPendingMove();
     paintDC = ::BeginPaint(window_, &ps);
-    ::SetWindowRgn(window_, region, TRUE); // the window owns the region from here on
+    ::SetWindowRgn(window_, static_cast<HRGN>(region.release()), TRUE); // the window owns it from here on
     ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
 }
 
