@@ -45,7 +45,8 @@ struct Fixture {
             if (i % 2) {
                 for (auto& b : data) b = uint8_t(rng()); // incompressible, like images and sound
             } else {
-                for (size_t j = 0; j < data.size(); ++j) data[j] = uint8_t("var frame = nextFrame;\n"[j % 23] + (j / 997) % 3);
+                for (size_t j = 0; j < data.size(); ++j)
+                    data[j] = uint8_t("var frame = nextFrame;\n"[j % 23] + (j / 997) % 3);
             }
             ax::SessionFileHeader h;
             h.fileName = "file" + std::to_string(i) + ".bin";

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> swf = Character();
-    std::ofstream(argv[1], std::ios::binary).write(reinterpret_cast<const char*>(swf.data()), std::streamsize(swf.size()));
+    std::ofstream(argv[1], std::ios::binary)
+        .write(reinterpret_cast<const char*>(swf.data()), std::streamsize(swf.size()));
     return 0;
 }

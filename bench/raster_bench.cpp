@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        std::printf("\nimage check against cairo (best AA): mean channel difference %.3f, max %d, %zu channels differ by more than 8\n",
+        std::printf("\nimage check against cairo (best AA): mean channel difference %.3f, max %d, %zu channels differ "
+                    "by more than 8\n",
                     sum / (double(kSize) * kSize * 4), worst, off);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);

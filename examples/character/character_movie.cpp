@@ -22,7 +22,8 @@ Parts DefineParts(Movie& m) {
     Parts p{};
     {
         Shape s; // body: a shaded blob with a smile, centred on (0, 0)
-        int fill = s.RadialGradient({{0, {170, 240, 140}}, {180, kSkin}, {255, kSkinDark}}, Shape::GradientBox(-55, -60, 100, 100));
+        int fill = s.RadialGradient({{0, {170, 240, 140}}, {180, kSkin}, {255, kSkinDark}},
+                                    Shape::GradientBox(-55, -60, 100, 100));
         int outline = s.LineStyle(2, kOutline);
         s.Ellipse(0, 0, 42, 36, fill, outline);
         int mouth = s.LineStyle(2.5, kOutline);
@@ -68,7 +69,8 @@ Parts DefineParts(Movie& m) {
     {
         Shape s; // a "Z" drawn as a polygon
         int fill = s.SolidFill({80, 80, 200});
-        s.Polygon({{0, 0}, {12, 0}, {12, 2.5}, {4, 12}, {12, 12}, {12, 14.5}, {0, 14.5}, {0, 12}, {8, 2.5}, {0, 2.5}}, fill);
+        s.Polygon({{0, 0}, {12, 0}, {12, 2.5}, {4, 12}, {12, 12}, {12, 14.5}, {0, 14.5}, {0, 12}, {8, 2.5}, {0, 2.5}},
+                  fill);
         p.zzz = m.DefineShape(s);
     }
     return p;
@@ -175,8 +177,10 @@ uint16_t DefineSleep(Movie& m, const Parts& p) {
             fade.am = 1 - age / double(frames);
             double s = 0.6 + age / double(frames);
             Matrix at = Matrix::Scale(s, s, 30 + age * 0.8, -30 - age * 1.5);
-            if (i == 0) t.Place(uint16_t(10 + k), p.zzz, at, "", fade);
-            else t.Move(uint16_t(10 + k), at, fade);
+            if (i == 0)
+                t.Place(uint16_t(10 + k), p.zzz, at, "", fade);
+            else
+                t.Move(uint16_t(10 + k), at, fade);
         }
         t.ShowFrame();
     }

@@ -49,12 +49,18 @@ bool StrictEquals(const Value& a, const Value& b, int ver) {
 
 std::string TypeOf(const Value& v) {
     switch (v.GetKind()) {
-    case Value::Kind::Undefined: return "undefined";
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Bool: return "boolean";
-    case Value::Kind::Number: return "number";
-    case Value::Kind::String: return "string";
-    case Value::Kind::Clip: return "movieclip";
+    case Value::Kind::Undefined:
+        return "undefined";
+    case Value::Kind::Null:
+        return "null";
+    case Value::Kind::Bool:
+        return "boolean";
+    case Value::Kind::Number:
+        return "number";
+    case Value::Kind::String:
+        return "string";
+    case Value::Kind::Clip:
+        return "movieclip";
     }
     return "undefined";
 }
@@ -113,7 +119,8 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
 
     while (pc < code.size()) {
         if (++executed > limits.maxActions || budget_ == 0) {
-            problem_ = budget_ == 0 ? "action limit of this step reached; block abandoned" : "action limit reached; block abandoned";
+            problem_ = budget_ == 0 ? "action limit of this step reached; block abandoned"
+                                    : "action limit reached; block abandoned";
             return;
         }
         --budget_;
@@ -138,12 +145,24 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
         try {
             switch (op) {
             // Frame control (SWF 3)
-            case 0x04: if (target) target->NextFrame(); break;
-            case 0x05: if (target) target->PrevFrame(); break;
-            case 0x06: if (target) target->Play(); break;
-            case 0x07: if (target) target->Stop(); break;
-            case 0x08: host_.ToggleQuality(); break;
-            case 0x09: host_.StopSounds(); break;
+            case 0x04:
+                if (target) target->NextFrame();
+                break;
+            case 0x05:
+                if (target) target->PrevFrame();
+                break;
+            case 0x06:
+                if (target) target->Play();
+                break;
+            case 0x07:
+                if (target) target->Stop();
+                break;
+            case 0x08:
+                host_.ToggleQuality();
+                break;
+            case 0x09:
+                host_.StopSounds();
+                break;
             case 0x81: {
                 // gotoAndStop/gotoAndPlay are this plus Stop/Play: the
                 // action itself keeps the play state.
@@ -177,30 +196,47 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 while (!r.AtEnd()) {
                     uint8_t type = r.U8();
                     switch (type) {
-                    case 0: st.Push(Value::String(r.CString())); break;
-                    case 1: st.Push(Value::Number(r.F32())); break;
-                    case 2: st.Push(Value::Null()); break;
-                    case 3: st.Push(Value::Undefined()); break;
+                    case 0:
+                        st.Push(Value::String(r.CString()));
+                        break;
+                    case 1:
+                        st.Push(Value::Number(r.F32()));
+                        break;
+                    case 2:
+                        st.Push(Value::Null());
+                        break;
+                    case 3:
+                        st.Push(Value::Undefined());
+                        break;
                     case 4: {
                         uint8_t reg = r.U8();
                         st.Push(reg < 4 ? registers_[reg] : Value());
                         break;
                     }
-                    case 5: st.Push(Value::Bool(r.U8() != 0)); break;
-                    case 6: st.Push(Value::Number(r.ActionDouble())); break;
-                    case 7: st.Push(Value::Number(static_cast<int32_t>(r.U32()))); break;
+                    case 5:
+                        st.Push(Value::Bool(r.U8() != 0));
+                        break;
+                    case 6:
+                        st.Push(Value::Number(r.ActionDouble()));
+                        break;
+                    case 7:
+                        st.Push(Value::Number(static_cast<int32_t>(r.U32())));
+                        break;
                     case 8:
                     case 9: {
                         uint16_t i = type == 8 ? r.U8() : r.U16();
                         st.Push(i < pool.size() ? Value::String(pool[i]) : Value());
                         break;
                     }
-                    default: r.Fail("unknown push type " + std::to_string(type));
+                    default:
+                        r.Fail("unknown push type " + std::to_string(type));
                     }
                 }
                 break;
             }
-            case 0x17: st.Pop(); break;
+            case 0x17:
+                st.Pop();
+                break;
             case 0x0A:
             case 0x0B:
             case 0x0C:
@@ -234,14 +270,18 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 st.Push(boolValue(a || b));
                 break;
             }
-            case 0x12: st.Push(boolValue(!st.Pop().ToBool(ver))); break;
+            case 0x12:
+                st.Push(boolValue(!st.Pop().ToBool(ver)));
+                break;
             case 0x13: {
                 std::string b = st.Pop().ToString(ver), a = st.Pop().ToString(ver);
                 st.Push(boolValue(a == b));
                 break;
             }
             case 0x14:
-            case 0x31: st.Push(Value::Number(double(st.Pop().ToString(ver).size()))); break;
+            case 0x31:
+                st.Push(Value::Number(double(st.Pop().ToString(ver).size())));
+                break;
             case 0x15:
             case 0x35: {
                 double count = st.Pop().ToNumber(ver), index = st.Pop().ToNumber(ver);
@@ -252,7 +292,8 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 }
                 long long i = std::max(0LL, (long long)index - 1);
                 long long n = count < 0 ? (long long)s.size() : (long long)count;
-                st.Push(Value::String(i >= (long long)s.size() ? "" : s.substr(size_t(i), size_t(std::min<long long>(n, s.size() - i)))));
+                st.Push(Value::String(
+                    i >= (long long)s.size() ? "" : s.substr(size_t(i), size_t(std::min<long long>(n, s.size() - i)))));
                 break;
             }
             case 0x21: {
@@ -330,8 +371,10 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 std::string url = st.Pop().ToString(ver);
                 // The low bit asks for variables to be loaded into the target;
                 // the send method and the load-target flag are the host's business.
-                if (flags & 0x01) host_.LoadVariables(url, win);
-                else host_.GetUrl(url, win);
+                if (flags & 0x01)
+                    host_.LoadVariables(url, win);
+                else
+                    host_.GetUrl(url, win);
                 break;
             }
             case 0x9F: {
@@ -373,7 +416,9 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 if (t && t != clip) t->RemoveSelf();
                 break;
             }
-            case 0x26: host_.Trace(st.Pop().ToString(ver)); break;
+            case 0x26:
+                host_.Trace(st.Pop().ToString(ver));
+                break;
             case 0x27: {
                 ScriptTarget* t = clipOf(st.Pop());
                 bool lock = st.Pop().ToBool(ver);
@@ -382,7 +427,9 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 if (t) host_.StartDrag(t, lock);
                 break;
             }
-            case 0x28: host_.StopDrag(); break;
+            case 0x28:
+                host_.StopDrag();
+                break;
             case 0x8D: { // WaitForFrame2
                 r.U8();
                 st.Pop();
@@ -393,7 +440,9 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 st.Push(Value::Number(max > 0 ? double(Rng()() % uint32_t(max)) : 0));
                 break;
             }
-            case 0x34: st.Push(Value::Number(std::floor(host_.TimeMs()))); break;
+            case 0x34:
+                st.Push(Value::Number(std::floor(host_.TimeMs())));
+                break;
             // SWF 5 and later: the parts that make sense without objects.
             case 0x88: {
                 uint16_t n = r.U16();
@@ -458,8 +507,12 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 st.Push(Value::Number(std::fmod(a, b)));
                 break;
             }
-            case 0x50: st.Push(Value::Number(st.Pop().ToNumber(ver) + 1)); break;
-            case 0x51: st.Push(Value::Number(st.Pop().ToNumber(ver) - 1)); break;
+            case 0x50:
+                st.Push(Value::Number(st.Pop().ToNumber(ver) + 1));
+                break;
+            case 0x51:
+                st.Push(Value::Number(st.Pop().ToNumber(ver) - 1));
+                break;
             case 0x60:
             case 0x61:
             case 0x62:
@@ -469,12 +522,24 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 int32_t b = st.Pop().ToInt32(), a = st.Pop().ToInt32();
                 double res = 0;
                 switch (op) {
-                case 0x60: res = a & b; break;
-                case 0x61: res = a | b; break;
-                case 0x62: res = a ^ b; break;
-                case 0x63: res = int32_t(uint32_t(a) << (b & 31)); break;
-                case 0x64: res = a >> (b & 31); break;
-                case 0x65: res = uint32_t(a) >> (b & 31); break;
+                case 0x60:
+                    res = a & b;
+                    break;
+                case 0x61:
+                    res = a | b;
+                    break;
+                case 0x62:
+                    res = a ^ b;
+                    break;
+                case 0x63:
+                    res = int32_t(uint32_t(a) << (b & 31));
+                    break;
+                case 0x64:
+                    res = a >> (b & 31);
+                    break;
+                case 0x65:
+                    res = uint32_t(a) >> (b & 31);
+                    break;
                 }
                 st.Push(Value::Number(res));
                 break;
@@ -495,9 +560,15 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 if (reg < 4) registers_[reg] = st.v.empty() ? Value() : st.v.back();
                 break;
             }
-            case 0x4A: st.Push(Value::Number(st.Pop().ToNumber(ver))); break;
-            case 0x4B: st.Push(Value::String(st.Pop().ToString(ver))); break;
-            case 0x44: st.Push(Value::String(TypeOf(st.Pop()))); break;
+            case 0x4A:
+                st.Push(Value::Number(st.Pop().ToNumber(ver)));
+                break;
+            case 0x4B:
+                st.Push(Value::String(st.Pop().ToString(ver)));
+                break;
+            case 0x44:
+                st.Push(Value::String(TypeOf(st.Pop())));
+                break;
             case 0x45: {
                 Value v = st.Pop();
                 st.Push(v.GetKind() == Value::Kind::Clip ? Value::String(v.ClipPath()) : Value());
@@ -542,10 +613,14 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 ScriptTarget* t = op == 0x52 && obj.GetKind() == Value::Kind::Clip ? clipOf(obj) : nullptr;
                 if (t) {
                     Value a0 = args.empty() ? Value() : args[0];
-                    if (name == "play") t->Play();
-                    else if (name == "stop") t->Stop();
-                    else if (name == "nextFrame") t->NextFrame();
-                    else if (name == "prevFrame") t->PrevFrame();
+                    if (name == "play")
+                        t->Play();
+                    else if (name == "stop")
+                        t->Stop();
+                    else if (name == "nextFrame")
+                        t->NextFrame();
+                    else if (name == "prevFrame")
+                        t->PrevFrame();
                     else if (name == "gotoAndPlay" || name == "gotoAndStop") {
                         ScriptTarget* saved = target;
                         target = t;
@@ -569,12 +644,25 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 break;
             }
             case 0x46:
-            case 0x55: st.Pop(); st.Push(Value::Null()); break;
+            case 0x55:
+                st.Pop();
+                st.Push(Value::Null());
+                break;
             case 0x54:
-            case 0x2B: st.Pop(); st.Pop(); st.Push(Value::Bool(false)); break;
-            case 0x69: st.Pop(); st.Pop(); break;
-            case 0x3E: return; // Return outside a function ends the block
-            case 0x2A: problem_ = "throw"; return;
+            case 0x2B:
+                st.Pop();
+                st.Pop();
+                st.Push(Value::Bool(false));
+                break;
+            case 0x69:
+                st.Pop();
+                st.Pop();
+                break;
+            case 0x3E:
+                return; // Return outside a function ends the block
+            case 0x2A:
+                problem_ = "throw";
+                return;
             case 0x9B:
             case 0x8E: { // DefineFunction(2): the body is skipped; calls yield undefined
                 std::string name = r.CString();
@@ -596,8 +684,11 @@ void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int dep
                 if (name.empty()) st.Push(Value());
                 break;
             }
-            case 0x94: r.U16(); break; // With: the body runs in the current scope
-            default: break;            // unknown actions are skipped by their length
+            case 0x94:
+                r.U16();
+                break; // With: the body runs in the current scope
+            default:
+                break; // unknown actions are skipped by their length
             }
         } catch (const SwfError& e) {
             problem_ = std::string("malformed action: ") + e.what();

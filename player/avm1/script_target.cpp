@@ -9,14 +9,16 @@ namespace {
 bool EqualsNoCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && !b[i];
 }
 
 const char* const kPropertyNames[PropCount] = {
-    "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width", "_height", "_rotation",
-    "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality", "_focusrect", "_soundbuftime", "_quality",
-    "_xmouse", "_ymouse"};
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+    "_ymouse"};
 
 } // namespace
 
@@ -66,9 +68,12 @@ ScriptTarget* ResolveTarget(ScriptTarget* base, const std::string& path) {
         std::string part = path.substr(i, next - i);
         i = next + 1;
         if (part.empty() || (part == "." && slash) || EqualsNoCase(part, "this")) continue;
-        if (part == ".." || EqualsNoCase(part, "_parent")) t = t->ParentTarget();
-        else if (EqualsNoCase(part, "_root") || EqualsNoCase(part, "_level0")) t = t->RootTarget();
-        else t = t->ChildTarget(part);
+        if (part == ".." || EqualsNoCase(part, "_parent"))
+            t = t->ParentTarget();
+        else if (EqualsNoCase(part, "_root") || EqualsNoCase(part, "_level0"))
+            t = t->RootTarget();
+        else
+            t = t->ChildTarget(part);
     }
     return t;
 }
@@ -98,8 +103,10 @@ void SetVariable(ScriptTarget* base, const std::string& path, const Value& v) {
     ScriptTarget* t = vp.hasTarget ? ResolveTarget(base, vp.target) : base;
     if (!t || vp.name.empty()) return;
     int prop = PropertyIndex(vp.name);
-    if (prop >= 0) t->SetProp(prop, v);
-    else t->SetVar(vp.name, v);
+    if (prop >= 0)
+        t->SetProp(prop, v);
+    else
+        t->SetVar(vp.name, v);
 }
 
 } // namespace axplayer::avm1

@@ -13,9 +13,29 @@ namespace axplayer::avm1 {
 
 // Property numbers as GetProperty/SetProperty use them.
 enum Property {
-    PropX = 0, PropY, PropXScale, PropYScale, PropCurrentFrame, PropTotalFrames, PropAlpha, PropVisible,
-    PropWidth, PropHeight, PropRotation, PropTarget, PropFramesLoaded, PropName, PropDropTarget, PropUrl,
-    PropHighQuality, PropFocusRect, PropSoundBufTime, PropQuality, PropXMouse, PropYMouse, PropCount
+    PropX = 0,
+    PropY,
+    PropXScale,
+    PropYScale,
+    PropCurrentFrame,
+    PropTotalFrames,
+    PropAlpha,
+    PropVisible,
+    PropWidth,
+    PropHeight,
+    PropRotation,
+    PropTarget,
+    PropFramesLoaded,
+    PropName,
+    PropDropTarget,
+    PropUrl,
+    PropHighQuality,
+    PropFocusRect,
+    PropSoundBufTime,
+    PropQuality,
+    PropXMouse,
+    PropYMouse,
+    PropCount
 };
 // "_x" -> PropX, ...; -1 when the name is not a property. Case-insensitive.
 int PropertyIndex(const std::string& name);

@@ -47,23 +47,32 @@ double ParseNumber(const std::string& s) {
 double Value::ToNumber(int swfVersion) const {
     switch (kind_) {
     case Kind::Undefined:
-    case Kind::Null: return swfVersion >= 7 ? std::nan("") : 0;
+    case Kind::Null:
+        return swfVersion >= 7 ? std::nan("") : 0;
     case Kind::Bool:
-    case Kind::Number: return num_;
-    case Kind::String: return swfVersion <= 4 && str_.empty() ? 0 : ParseNumber(str_);
-    case Kind::Clip: return std::nan("");
+    case Kind::Number:
+        return num_;
+    case Kind::String:
+        return swfVersion <= 4 && str_.empty() ? 0 : ParseNumber(str_);
+    case Kind::Clip:
+        return std::nan("");
     }
     return 0;
 }
 
 std::string Value::ToString(int swfVersion) const {
     switch (kind_) {
-    case Kind::Undefined: return swfVersion >= 7 ? "undefined" : "";
-    case Kind::Null: return "null";
-    case Kind::Bool: return num_ != 0 ? "true" : "false";
-    case Kind::Number: return NumberToString(num_);
+    case Kind::Undefined:
+        return swfVersion >= 7 ? "undefined" : "";
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return num_ != 0 ? "true" : "false";
+    case Kind::Number:
+        return NumberToString(num_);
     case Kind::String:
-    case Kind::Clip: return str_;
+    case Kind::Clip:
+        return str_;
     }
     return "";
 }
@@ -71,15 +80,19 @@ std::string Value::ToString(int swfVersion) const {
 bool Value::ToBool(int swfVersion) const {
     switch (kind_) {
     case Kind::Undefined:
-    case Kind::Null: return false;
-    case Kind::Bool: return num_ != 0;
-    case Kind::Number: return num_ != 0 && !std::isnan(num_);
+    case Kind::Null:
+        return false;
+    case Kind::Bool:
+        return num_ != 0;
+    case Kind::Number:
+        return num_ != 0 && !std::isnan(num_);
     case Kind::String: {
         if (swfVersion >= 7) return !str_.empty();
         double d = ParseNumber(str_);
         return d != 0 && !std::isnan(d);
     }
-    case Kind::Clip: return true;
+    case Kind::Clip:
+        return true;
     }
     return false;
 }

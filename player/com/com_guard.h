@@ -6,8 +6,7 @@
 
 namespace axplayer {
 
-template <typename Body>
-HRESULT Guarded(Body body) noexcept {
+template <typename Body> HRESULT Guarded(Body body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc&) {

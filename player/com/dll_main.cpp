@@ -62,7 +62,8 @@ std::wstring GuidText(const GUID& guid) {
 
 HRESULT SetKeyValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     ax::UniqueHKey handle;
-    LONG error = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr);
+    LONG error =
+        ::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr);
     if (error == ERROR_SUCCESS)
         error = ::RegSetValueExW(handle.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

@@ -12,11 +12,9 @@ namespace axplayer {
 namespace {
 
 // How one parameter type travels in a VARIANT.
-template <typename T>
-struct VariantOf;
+template <typename T> struct VariantOf;
 
-template <>
-struct VariantOf<long> {
+template <> struct VariantOf<long> {
     static constexpr VARTYPE Type = VT_I4;
     static long Read(const VARIANT& v) { return V_I4(&v); }
     static void Write(VARIANT* v, long value) {
@@ -25,15 +23,13 @@ struct VariantOf<long> {
     }
 };
 
-template <>
-struct VariantOf<int> {
+template <> struct VariantOf<int> {
     static constexpr VARTYPE Type = VT_I4;
     static int Read(const VARIANT& v) { return static_cast<int>(V_I4(&v)); }
     static void Write(VARIANT* v, int value) { VariantOf<long>::Write(v, value); }
 };
 
-template <>
-struct VariantOf<VARIANT_BOOL> {
+template <> struct VariantOf<VARIANT_BOOL> {
     static constexpr VARTYPE Type = VT_BOOL;
     static VARIANT_BOOL Read(const VARIANT& v) { return V_BOOL(&v); }
     static void Write(VARIANT* v, VARIANT_BOOL value) {
@@ -42,8 +38,7 @@ struct VariantOf<VARIANT_BOOL> {
     }
 };
 
-template <>
-struct VariantOf<double> {
+template <> struct VariantOf<double> {
     static constexpr VARTYPE Type = VT_R8;
     static double Read(const VARIANT& v) { return V_R8(&v); }
     static void Write(VARIANT* v, double value) {
@@ -52,8 +47,7 @@ struct VariantOf<double> {
     }
 };
 
-template <>
-struct VariantOf<BSTR> {
+template <> struct VariantOf<BSTR> {
     static constexpr VARTYPE Type = VT_BSTR;
     static BSTR Read(const VARIANT& v) { return V_BSTR(&v); }
     static void Write(VARIANT* v, BSTR value) { // takes ownership
@@ -71,21 +65,15 @@ struct ScopedVariant {
 };
 
 // The method's signature: inputs, and a trailing [out, retval] pointer or none.
-template <typename Method>
-struct Signature;
+template <typename Method> struct Signature;
 
-template <typename... Params>
-struct Signature<HRESULT (STDMETHODCALLTYPE IShockwaveFlash::*)(Params...)> {
+template <typename... Params> struct Signature<HRESULT (STDMETHODCALLTYPE IShockwaveFlash::*)(Params...)> {
     using Tuple = std::tuple<Params...>;
     static constexpr size_t Count = sizeof...(Params);
 };
 
-template <typename T>
-struct RetvalOf {
-    static constexpr bool Is = false;
-};
-template <typename T>
-struct RetvalOf<T*> {
+template <typename T> struct RetvalOf { static constexpr bool Is = false; };
+template <typename T> struct RetvalOf<T*> {
     static constexpr bool Is = true;
     using Type = T;
 };
@@ -115,14 +103,16 @@ HRESULT CallWithInputs(IShockwaveFlash* self, DISPPARAMS* params, VARIANT* resul
     if (params->cArgs != sizeof...(I)) return DISP_E_BADPARAMCOUNT;
 
     std::array<ScopedVariant, sizeof...(I)> inputs;
-    constexpr std::array<VARTYPE, sizeof...(I)> types = {VariantOf<std::tuple_element_t<I, typename Sig::Tuple>>::Type...};
+    constexpr std::array<VARTYPE, sizeof...(I)> types = {
+        VariantOf<std::tuple_element_t<I, typename Sig::Tuple>>::Type...};
     for (size_t i = 0; i < sizeof...(I); ++i) {
         if (HRESULT hr = ConvertArgument(params, i, types[i], inputs[i].value, argError); FAILED(hr)) return hr;
     }
     if constexpr (hasRetval) {
         using Out = typename RetvalOf<Last>::Type;
         Out out{};
-        HRESULT hr = (self->*Method)(VariantOf<std::tuple_element_t<I, typename Sig::Tuple>>::Read(inputs[I].value)..., &out);
+        HRESULT hr =
+            (self->*Method)(VariantOf<std::tuple_element_t<I, typename Sig::Tuple>>::Read(inputs[I].value)..., &out);
         if (SUCCEEDED(hr) && result) {
             VariantOf<Out>::Write(result, out);
         } else if constexpr (std::is_same_v<Out, BSTR>) {
@@ -134,8 +124,7 @@ HRESULT CallWithInputs(IShockwaveFlash* self, DISPPARAMS* params, VARIANT* resul
     }
 }
 
-template <auto Method>
-HRESULT Call(IShockwaveFlash* self, DISPPARAMS* params, VARIANT* result, UINT* argError) {
+template <auto Method> HRESULT Call(IShockwaveFlash* self, DISPPARAMS* params, VARIANT* result, UINT* argError) {
     using Sig = Signature<decltype(Method)>;
     if constexpr (Sig::Count == 0) {
         if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
@@ -154,9 +143,12 @@ struct Member {
     Invoker put; // a property's setter, or null
 };
 
-#define AX_METHOD(name) {L## #name, dispid::name, &Call<&IShockwaveFlash::name>, nullptr}
-#define AX_PROPERTY(name) {L## #name, dispid::name, &Call<&IShockwaveFlash::get_##name>, &Call<&IShockwaveFlash::put_##name>}
-#define AX_READONLY(name) {L## #name, dispid::name, &Call<&IShockwaveFlash::get_##name>, nullptr}
+#define AX_METHOD(name)                                                                                                \
+    { L## #name, dispid::name, &Call<&IShockwaveFlash::name>, nullptr }
+#define AX_PROPERTY(name)                                                                                              \
+    { L## #name, dispid::name, &Call<&IShockwaveFlash::get_##name>, &Call<&IShockwaveFlash::put_##name> }
+#define AX_READONLY(name)                                                                                              \
+    { L## #name, dispid::name, &Call<&IShockwaveFlash::get_##name>, nullptr }
 
 const Member kMembers[] = {
     AX_READONLY(ReadyState),
@@ -262,8 +254,8 @@ STDMETHODIMP FlashControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LC
     return DISP_E_UNKNOWNNAME;
 }
 
-STDMETHODIMP FlashControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                  EXCEPINFO*, UINT* argError) {
+STDMETHODIMP FlashControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                  UINT* argError) {
     const Member* member = FindMember(id);
     if (!member) return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none = {nullptr, nullptr, 0, 0};

@@ -81,12 +81,14 @@ STDMETHODIMP FlashControl::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, 
         case OLEIVERB_PRIMARY:
         case OLEIVERB_SHOW:
         case OLEIVERB_INPLACEACTIVATE:
-        case OLEIVERB_UIACTIVATE: return InPlaceActivate(verb, parent, posRect);
+        case OLEIVERB_UIACTIVATE:
+            return InPlaceActivate(verb, parent, posRect);
         case OLEIVERB_HIDE:
             UIDeactivate();
             if (window_) ::ShowWindow(window_.get(), SW_HIDE);
             return S_OK;
-        default: return OLEOBJ_S_INVALIDVERB;
+        default:
+            return OLEOBJ_S_INVALIDVERB;
         }
     });
 }
@@ -309,7 +311,7 @@ std::optional<LRESULT> FlashControl::HandleInput(UINT message, WPARAM wParam, LP
     case WM_LBUTTONUP: {
         if (!player_) return std::nullopt;
         POINT point = ToControlPoint(lParam);
-        MouseEvent event = message == WM_MOUSEMOVE ? MouseEvent::Move
+        MouseEvent event = message == WM_MOUSEMOVE   ? MouseEvent::Move
                            : message == WM_LBUTTONUP ? MouseEvent::LeftUp
                                                      : MouseEvent::LeftDown;
         if (event == MouseEvent::LeftDown) SetMouseCapture(true);
@@ -350,7 +352,8 @@ std::optional<LRESULT> FlashControl::HandleInput(UINT message, WPARAM wParam, LP
         ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
         handled = TRUE;
         break;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
     AfterPlayerCall();
     return handled;
@@ -358,7 +361,8 @@ std::optional<LRESULT> FlashControl::HandleInput(UINT message, WPARAM wParam, LP
 
 std::optional<LRESULT> FlashControl::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(window, &paint);
@@ -419,14 +423,32 @@ bool FlashControl::RunMenuCommand(UINT command) {
         else
             Play();
         return true;
-    case menu_command::Loop: put_Loop(loop_ ? VARIANT_FALSE : VARIANT_TRUE); return true;
-    case menu_command::Rewind: Rewind(); return true;
-    case menu_command::Forward: Forward(); return true;
-    case menu_command::Back: Back(); return true;
-    case menu_command::QualityLow: quality_ = QualityLevel::Low; Invalidate(); return true;
-    case menu_command::QualityMedium: quality_ = QualityLevel::Medium; Invalidate(); return true;
-    case menu_command::QualityHigh: quality_ = QualityLevel::High; Invalidate(); return true;
-    default: return false;
+    case menu_command::Loop:
+        put_Loop(loop_ ? VARIANT_FALSE : VARIANT_TRUE);
+        return true;
+    case menu_command::Rewind:
+        Rewind();
+        return true;
+    case menu_command::Forward:
+        Forward();
+        return true;
+    case menu_command::Back:
+        Back();
+        return true;
+    case menu_command::QualityLow:
+        quality_ = QualityLevel::Low;
+        Invalidate();
+        return true;
+    case menu_command::QualityMedium:
+        quality_ = QualityLevel::Medium;
+        Invalidate();
+        return true;
+    case menu_command::QualityHigh:
+        quality_ = QualityLevel::High;
+        Invalidate();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -14,8 +14,7 @@ constexpr const wchar_t* kQualityNames[] = {L"Low", L"Medium", L"High", L"Best",
 
 VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
-template <typename T>
-HRESULT ReturnValue(T value, T* out) {
+template <typename T> HRESULT ReturnValue(T value, T* out) {
     if (!out) return E_POINTER;
     *out = value;
     return S_OK;
@@ -39,20 +38,33 @@ STDMETHODIMP FlashControl::put_Playing(VARIANT_BOOL playing) { return playing ? 
 
 STDMETHODIMP FlashControl::get_Quality(int* quality) {
     switch (quality_) {
-    case QualityLevel::Low: return ReturnValue(int{QualityLow}, quality);
-    case QualityLevel::AutoLow: return ReturnValue(int{QualityAutoLow}, quality);
-    case QualityLevel::AutoHigh: return ReturnValue(int{QualityAutoHigh}, quality);
-    default: return ReturnValue(int{QualityHigh}, quality);
+    case QualityLevel::Low:
+        return ReturnValue(int{QualityLow}, quality);
+    case QualityLevel::AutoLow:
+        return ReturnValue(int{QualityAutoLow}, quality);
+    case QualityLevel::AutoHigh:
+        return ReturnValue(int{QualityAutoHigh}, quality);
+    default:
+        return ReturnValue(int{QualityHigh}, quality);
     }
 }
 
 STDMETHODIMP FlashControl::put_Quality(int quality) {
     switch (quality) {
-    case QualityLow: quality_ = QualityLevel::Low; break;
-    case QualityHigh: quality_ = QualityLevel::High; break;
-    case QualityAutoLow: quality_ = QualityLevel::AutoLow; break;
-    case QualityAutoHigh: quality_ = QualityLevel::AutoHigh; break;
-    default: return E_INVALIDARG;
+    case QualityLow:
+        quality_ = QualityLevel::Low;
+        break;
+    case QualityHigh:
+        quality_ = QualityLevel::High;
+        break;
+    case QualityAutoLow:
+        quality_ = QualityLevel::AutoLow;
+        break;
+    case QualityAutoHigh:
+        quality_ = QualityLevel::AutoHigh;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     Invalidate();
     return S_OK;
@@ -185,7 +197,9 @@ STDMETHODIMP FlashControl::put_DeviceFont(VARIANT_BOOL deviceFont) {
     deviceFont_ = deviceFont != VARIANT_FALSE;
     return S_OK;
 }
-STDMETHODIMP FlashControl::get_EmbedMovie(VARIANT_BOOL* embed) { return ReturnValue(ToVariantBool(embedMovie_), embed); }
+STDMETHODIMP FlashControl::get_EmbedMovie(VARIANT_BOOL* embed) {
+    return ReturnValue(ToVariantBool(embedMovie_), embed);
+}
 STDMETHODIMP FlashControl::put_EmbedMovie(VARIANT_BOOL embed) {
     embedMovie_ = embed != VARIANT_FALSE;
     return S_OK;

@@ -49,18 +49,22 @@ bool FlashControl::Opaque() const { return _wcsicmp(wmode_.c_str(), L"Transparen
 
 uint32_t FlashControl::BackgroundArgb() const {
     uint32_t rgb = backgroundColor_ >= 0 ? static_cast<uint32_t>(backgroundColor_)
-                   : player_            ? player_->Info().backgroundRgb
-                                        : kMovieDefaultBackground;
+                   : player_             ? player_->Info().backgroundRgb
+                                         : kMovieDefaultBackground;
     return 0xFF000000u | (rgb & 0xFFFFFF);
 }
 
 int FlashControl::EngineQuality() const {
     switch (quality_) {
     case QualityLevel::Low:
-    case QualityLevel::AutoLow: return 0;
-    case QualityLevel::Medium: return 1;
-    case QualityLevel::Best: return 3;
-    default: return 2;
+    case QualityLevel::AutoLow:
+        return 0;
+    case QualityLevel::Medium:
+        return 1;
+    case QualityLevel::Best:
+        return 3;
+    default:
+        return 2;
     }
 }
 
@@ -69,7 +73,8 @@ int FlashControl::EngineQuality() const {
 void FlashControl::RenderPixels(uint32_t* topLeft, int width, int height, int strideWords) {
     if (Opaque()) {
         uint32_t background = BackgroundArgb();
-        for (int y = 0; y < height; ++y) std::fill_n(topLeft + static_cast<ptrdiff_t>(y) * strideWords, width, background);
+        for (int y = 0; y < height; ++y)
+            std::fill_n(topLeft + static_cast<ptrdiff_t>(y) * strideWords, width, background);
     }
     if (player_) player_->Render(Surface{topLeft, width, height, strideWords}, false, EngineQuality());
 }
@@ -105,7 +110,8 @@ void FlashControl::DrawInto(HDC dc, RECT bounds) {
         auto copyVisible = [&](bool toFrame) {
             for (int y = visible.top; y < visible.bottom; ++y) {
                 uint32_t* target = row(y) + visible.left;
-                uint32_t* local = frame.data() + static_cast<size_t>(y - bounds.top) * width + (visible.left - bounds.left);
+                uint32_t* local =
+                    frame.data() + static_cast<size_t>(y - bounds.top) * width + (visible.left - bounds.left);
                 if (toFrame)
                     std::copy_n(target, visible.right - visible.left, local);
                 else

@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> ParseUrlVariables(std::string_v
         size_t equals = pair.find('=');
         std::string name = Decode(pair.substr(0, equals));
         if (name.empty()) continue;
-        result.emplace_back(std::move(name), equals == std::string_view::npos ? std::string() : Decode(pair.substr(equals + 1)));
+        result.emplace_back(std::move(name),
+                            equals == std::string_view::npos ? std::string() : Decode(pair.substr(equals + 1)));
     }
     return result;
 }

@@ -62,11 +62,19 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     std::shared_ptr<DisplayObject> obj;
     const Character& c = it->second;
     switch (c.kind) {
-    case Character::Kind::Shape: obj = std::make_shared<ShapeObject>(stage, c.shape); break;
-    case Character::Kind::Sprite: obj = std::make_shared<Clip>(stage, c.sprite); break;
-    case Character::Kind::Button: obj = std::make_shared<ButtonObject>(stage, c.button); break;
+    case Character::Kind::Shape:
+        obj = std::make_shared<ShapeObject>(stage, c.shape);
+        break;
+    case Character::Kind::Sprite:
+        obj = std::make_shared<Clip>(stage, c.sprite);
+        break;
+    case Character::Kind::Button:
+        obj = std::make_shared<ButtonObject>(stage, c.button);
+        break;
     case Character::Kind::Bitmap:
-    case Character::Kind::Other: obj = std::make_shared<OtherObject>(stage); break;
+    case Character::Kind::Other:
+        obj = std::make_shared<OtherObject>(stage);
+        break;
     }
     obj->characterId = characterId;
     obj->parent = parent;
@@ -99,8 +107,10 @@ void ButtonObject::SetState(State s) {
         obj->matrix = rec.matrix;
         obj->colorTransform = rec.colorTransform;
         children_[rec.depth] = obj;
-        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
-        else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(State::Up);
+        if (obj->kind == Kind::Clip)
+            static_cast<Clip*>(obj.get())->Start();
+        else if (obj->kind == Kind::Button)
+            static_cast<ButtonObject*>(obj.get())->SetState(State::Up);
     }
     stage_.MarkDirty();
 }
@@ -126,8 +136,10 @@ bool ButtonObject::HitTest(double x, double y) const {
 void Clip::Release() {
     for (auto& [d, child] : displayList_) {
         child->removed = true;
-        if (child->kind == Kind::Clip) static_cast<Clip*>(child.get())->Release();
-        else if (child->kind == Kind::Button) static_cast<ButtonObject*>(child.get())->Release();
+        if (child->kind == Kind::Clip)
+            static_cast<Clip*>(child.get())->Release();
+        else if (child->kind == Kind::Button)
+            static_cast<ButtonObject*>(child.get())->Release();
         stage_.Retire(child);
     }
     displayList_.clear();
@@ -152,8 +164,12 @@ void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
     for (const FrameCommand& c : timeline_->frames[frame]) {
         if (removed) return;
         switch (c.kind) {
-        case FrameCommand::Kind::Place: Place(c.place); break;
-        case FrameCommand::Kind::Remove: RemoveDepth(c.depth); break;
+        case FrameCommand::Kind::Place:
+            Place(c.place);
+            break;
+        case FrameCommand::Kind::Remove:
+            RemoveDepth(c.depth);
+            break;
         case FrameCommand::Kind::Actions:
             if (queueActions) stage_.QueueActions(this, c.actions);
             break;
@@ -181,8 +197,10 @@ void Clip::Place(const PlaceCommand& p) {
                 RemoveDepth(p.depth);
                 displayList_[p.depth] = repl;
                 obj = repl;
-                if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
-                else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+                if (obj->kind == Kind::Clip)
+                    static_cast<Clip*>(obj.get())->Start();
+                else if (obj->kind == Kind::Button)
+                    static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
             }
         }
         if (p.hasMatrix && !obj->scriptTransformed) obj->matrix = p.matrix;
@@ -202,8 +220,10 @@ void Clip::Place(const PlaceCommand& p) {
     obj->name = p.name;
     obj->clipDepth = p.clipDepth;
     displayList_[p.depth] = obj;
-    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
-    else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+    if (obj->kind == Kind::Clip)
+        static_cast<Clip*>(obj.get())->Start();
+    else if (obj->kind == Kind::Button)
+        static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
 }
 
 void Clip::RemoveDepth(int depth) {
@@ -212,8 +232,10 @@ void Clip::RemoveDepth(int depth) {
     std::shared_ptr<DisplayObject> obj = it->second;
     displayList_.erase(it);
     obj->removed = true;
-    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Release();
-    else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->Release();
+    if (obj->kind == Kind::Clip)
+        static_cast<Clip*>(obj.get())->Release();
+    else if (obj->kind == Kind::Button)
+        static_cast<ButtonObject*>(obj.get())->Release();
     stage_.Retire(obj);
     stage_.MarkDirty();
 }
@@ -221,8 +243,10 @@ void Clip::RemoveDepth(int depth) {
 void Clip::QueueFrameActions(uint32_t frame) {
     if (frame >= timeline_->frames.size()) return;
     for (const FrameCommand& c : timeline_->frames[frame]) {
-        if (c.kind == FrameCommand::Kind::Actions) stage_.QueueActions(this, c.actions);
-        else if (c.kind == FrameCommand::Kind::InitActions && frame < initDone_.size() && !initDone_[frame]) stage_.QueueActions(this, c.actions);
+        if (c.kind == FrameCommand::Kind::Actions)
+            stage_.QueueActions(this, c.actions);
+        else if (c.kind == FrameCommand::Kind::InitActions && frame < initDone_.size() && !initDone_[frame])
+            stage_.QueueActions(this, c.actions);
     }
     if (frame < initDone_.size()) initDone_[frame] = 1;
 }
@@ -283,8 +307,10 @@ void Clip::JumpTo(uint32_t frame) {
         obj->name = s.name;
         obj->clipDepth = s.clipDepth;
         displayList_[d] = obj;
-        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
-        else if (obj->kind == Kind::Button) static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
+        if (obj->kind == Kind::Clip)
+            static_cast<Clip*>(obj.get())->Start();
+        else if (obj->kind == Kind::Button)
+            static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
     }
     stage_.MarkDirty();
 }
@@ -327,13 +353,17 @@ bool Clip::GotoLabel(const std::string& label, bool play) {
 }
 
 void Clip::NextFrame() {
-    if (current_ + 1 < FrameCount()) GotoFrame(current_ + 1, false);
-    else playing_ = false;
+    if (current_ + 1 < FrameCount())
+        GotoFrame(current_ + 1, false);
+    else
+        playing_ = false;
 }
 
 void Clip::PrevFrame() {
-    if (current_ > 0) GotoFrame(current_ - 1, false);
-    else playing_ = false;
+    if (current_ > 0)
+        GotoFrame(current_ - 1, false);
+    else
+        playing_ = false;
 }
 
 std::vector<std::span<const uint8_t>> Clip::FrameActions(uint32_t frame) {
@@ -415,15 +445,23 @@ avm1::Value Clip::GetProp(int index) {
     const Matrix& m = matrix;
     auto boolValue = [this](bool b) { return stage_.SwfVersion() < 5 ? Value::Number(b ? 1 : 0) : Value::Bool(b); };
     switch (index) {
-    case avm1::PropX: return Value::Number(m.tx / 20);
-    case avm1::PropY: return Value::Number(m.ty / 20);
-    case avm1::PropXScale: return Value::Number(CurrentDecomposition().xScale * 100);
-    case avm1::PropYScale: return Value::Number(CurrentDecomposition().yScale * 100);
-    case avm1::PropCurrentFrame: return Value::Number(current_ + 1);
+    case avm1::PropX:
+        return Value::Number(m.tx / 20);
+    case avm1::PropY:
+        return Value::Number(m.ty / 20);
+    case avm1::PropXScale:
+        return Value::Number(CurrentDecomposition().xScale * 100);
+    case avm1::PropYScale:
+        return Value::Number(CurrentDecomposition().yScale * 100);
+    case avm1::PropCurrentFrame:
+        return Value::Number(current_ + 1);
     case avm1::PropTotalFrames:
-    case avm1::PropFramesLoaded: return Value::Number(FrameCount());
-    case avm1::PropAlpha: return Value::Number(colorTransform.am * 100);
-    case avm1::PropVisible: return boolValue(visible);
+    case avm1::PropFramesLoaded:
+        return Value::Number(FrameCount());
+    case avm1::PropAlpha:
+        return Value::Number(colorTransform.am * 100);
+    case avm1::PropVisible:
+        return boolValue(visible);
     case avm1::PropWidth:
     case avm1::PropHeight: {
         Rect r;
@@ -433,15 +471,24 @@ avm1::Value Clip::GetProp(int index) {
         if (!have) return Value::Number(0);
         return Value::Number((index == avm1::PropWidth ? r.Width() : r.Height()) / 20.0);
     }
-    case avm1::PropRotation: return Value::Number(CurrentDecomposition().rotation * 180 / std::numbers::pi);
-    case avm1::PropTarget: return Value::String(SlashPath());
-    case avm1::PropName: return Value::String(name);
-    case avm1::PropDropTarget: return Value::String("");
-    case avm1::PropUrl: return Value::String("");
-    case avm1::PropHighQuality: return Value::Number(1);
-    case avm1::PropFocusRect: return Value::Number(1);
-    case avm1::PropSoundBufTime: return Value::Number(5);
-    case avm1::PropQuality: return Value::String("HIGH");
+    case avm1::PropRotation:
+        return Value::Number(CurrentDecomposition().rotation * 180 / std::numbers::pi);
+    case avm1::PropTarget:
+        return Value::String(SlashPath());
+    case avm1::PropName:
+        return Value::String(name);
+    case avm1::PropDropTarget:
+        return Value::String("");
+    case avm1::PropUrl:
+        return Value::String("");
+    case avm1::PropHighQuality:
+        return Value::Number(1);
+    case avm1::PropFocusRect:
+        return Value::Number(1);
+    case avm1::PropSoundBufTime:
+        return Value::Number(5);
+    case avm1::PropQuality:
+        return Value::String("HIGH");
     case avm1::PropXMouse:
     case avm1::PropYMouse: {
         Matrix inv;
@@ -449,13 +496,15 @@ avm1::Value Clip::GetProp(int index) {
         Point p = inv.Apply(stage_.MouseTwips().x, stage_.MouseTwips().y);
         return Value::Number(std::round((index == avm1::PropXMouse ? p.x : p.y) / 20));
     }
-    default: return Value();
+    default:
+        return Value();
     }
 }
 
 Clip::Decomposed Clip::CurrentDecomposition() const {
     const Matrix& m = matrix;
-    if (decomposed_.valid && decomposed_.a == m.a && decomposed_.b == m.b && decomposed_.c == m.c && decomposed_.d == m.d)
+    if (decomposed_.valid && decomposed_.a == m.a && decomposed_.b == m.b && decomposed_.c == m.c &&
+        decomposed_.d == m.d)
         return decomposed_;
     Decomposed d;
     d.xScale = std::hypot(m.a, m.b);
@@ -473,7 +522,8 @@ void Clip::SetProp(int index, const avm1::Value& v) {
     Decomposed dec = CurrentDecomposition();
     double xs = dec.xScale, ys = dec.yScale, rot = dec.rotation;
     // The skew between the axes is kept when scale or rotation change.
-    double skew = std::atan2(-m.c * (ys < 0 ? -1 : 1), m.d * (ys < 0 ? -1 : 1)) - std::atan2(m.b * (xs < 0 ? -1 : 1), m.a * (xs < 0 ? -1 : 1));
+    double skew = std::atan2(-m.c * (ys < 0 ? -1 : 1), m.d * (ys < 0 ? -1 : 1)) -
+                  std::atan2(m.b * (xs < 0 ? -1 : 1), m.a * (xs < 0 ? -1 : 1));
     auto compose = [&] {
         m.a = xs * std::cos(rot);
         m.b = xs * std::sin(rot);
@@ -501,8 +551,12 @@ void Clip::SetProp(int index, const avm1::Value& v) {
     case avm1::PropAlpha:
         if (std::isfinite(d)) colorTransform.am = d / 100;
         break;
-    case avm1::PropVisible: visible = v.ToBool(stage_.SwfVersion()); break;
-    case avm1::PropName: name = v.ToString(stage_.SwfVersion()); break;
+    case avm1::PropVisible:
+        visible = v.ToBool(stage_.SwfVersion());
+        break;
+    case avm1::PropName:
+        name = v.ToString(stage_.SwfVersion());
+        break;
     case avm1::PropWidth:
     case avm1::PropHeight: {
         Rect local;
@@ -513,7 +567,8 @@ void Clip::SetProp(int index, const avm1::Value& v) {
         compose();
         break;
     }
-    default: break; // read-only or player-wide settings
+    default:
+        break; // read-only or player-wide settings
     }
     m.tx = Finite(m.tx);
     m.ty = Finite(m.ty);

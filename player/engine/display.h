@@ -91,7 +91,8 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
 class ButtonObject : public DisplayObject {
 public:
     enum class State { Up, Over, Down };
-    ButtonObject(Stage& s, std::shared_ptr<const ButtonDef> def) : DisplayObject(Kind::Button, s), button(std::move(def)) {}
+    ButtonObject(Stage& s, std::shared_ptr<const ButtonDef> def)
+        : DisplayObject(Kind::Button, s), button(std::move(def)) {}
     void SetState(State s);
     State GetState() const { return state_; }
     bool LocalBounds(Rect& out) const override;
@@ -110,7 +111,8 @@ private:
 
 class Clip : public DisplayObject, public avm1::ScriptTarget {
 public:
-    Clip(Stage& s, std::shared_ptr<const TimelineDef> timeline) : DisplayObject(Kind::Clip, s), timeline_(std::move(timeline)) {}
+    Clip(Stage& s, std::shared_ptr<const TimelineDef> timeline)
+        : DisplayObject(Kind::Clip, s), timeline_(std::move(timeline)) {}
 
     // Shows frame 0 and queues its actions (a newly placed clip).
     void Start();

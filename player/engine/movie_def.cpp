@@ -57,10 +57,18 @@ void SkipFilters(ByteReader& r) {
     for (int i = 0; i < n; ++i) {
         uint8_t id = r.U8();
         switch (id) {
-        case 0: r.Skip(23); break;
-        case 1: r.Skip(9); break;
-        case 2: r.Skip(15); break;
-        case 3: r.Skip(27); break;
+        case 0:
+            r.Skip(23);
+            break;
+        case 1:
+            r.Skip(9);
+            break;
+        case 2:
+            r.Skip(15);
+            break;
+        case 3:
+            r.Skip(27);
+            break;
         case 4:
         case 7: {
             int colors = r.U8();
@@ -72,8 +80,11 @@ void SkipFilters(ByteReader& r) {
             r.Skip(8 + size_t(x) * y * 4 + 5);
             break;
         }
-        case 6: r.Skip(80); break;
-        default: r.Fail("unknown filter " + std::to_string(id));
+        case 6:
+            r.Skip(80);
+            break;
+        default:
+            r.Fail("unknown filter " + std::to_string(id));
         }
     }
 }
@@ -124,7 +135,8 @@ ButtonDef ReadButton(ByteReader& r, uint16_t code, const SwfFile& file, const Ta
         a.overDownToIdle = body[at + 3] & 1;
         size_t start = at + 4;
         size_t end = size ? at + size : body.size();
-        if (end < start || end > body.size()) r.Fail("button condition size " + std::to_string(size) + " runs past the tag");
+        if (end < start || end > body.size())
+            r.Fail("button condition size " + std::to_string(size) + " runs past the tag");
         a.actions = body.subspan(start, end - start);
         b.actions.push_back(a);
         at = size ? end : 0;
@@ -206,7 +218,10 @@ private:
         case tag::DefineShape2:
         case tag::DefineShape3:
         case tag::DefineShape4: {
-            int version = t.code == tag::DefineShape ? 1 : t.code == tag::DefineShape2 ? 2 : t.code == tag::DefineShape3 ? 3 : 4;
+            int version = t.code == tag::DefineShape    ? 1
+                          : t.code == tag::DefineShape2 ? 2
+                          : t.code == tag::DefineShape3 ? 3
+                                                        : 4;
             uint16_t id = r.U16();
             auto shape = std::make_shared<ShapeDef>(ReadShape(r, version));
             shape->id = id;

@@ -36,9 +36,9 @@ struct PlaceCommand {
 struct FrameCommand {
     enum class Kind { Place, Remove, Actions, InitActions };
     Kind kind = Kind::Place;
-    PlaceCommand place;                 // Place
-    uint16_t depth = 0;                 // Remove
-    std::span<const uint8_t> actions;   // Actions, InitActions
+    PlaceCommand place;               // Place
+    uint16_t depth = 0;               // Remove
+    std::span<const uint8_t> actions; // Actions, InitActions
 };
 
 struct TimelineDef {
@@ -74,7 +74,7 @@ struct ButtonRecord {
 struct ButtonAction {
     uint8_t mouseConditions = 0; // cond:: bits
     bool overDownToIdle = false;
-    uint8_t keyCode = 0;         // 0: none; 1-19 special keys, 32-126 characters
+    uint8_t keyCode = 0; // 0: none; 1-19 special keys, 32-126 characters
     std::span<const uint8_t> actions;
 };
 

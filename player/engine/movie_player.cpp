@@ -22,21 +22,36 @@ constexpr uint64_t kMaxActionsPerStep = 1'000'000;
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
     switch (vk) {
-    case 0x25: return 1;  // left
-    case 0x27: return 2;  // right
-    case 0x24: return 3;  // home
-    case 0x23: return 4;  // end
-    case 0x2D: return 5;  // insert
-    case 0x2E: return 6;  // delete
-    case 0x08: return 8;  // backspace
-    case 0x0D: return 13; // enter
-    case 0x26: return 14; // up
-    case 0x28: return 15; // down
-    case 0x21: return 16; // page up
-    case 0x22: return 17; // page down
-    case 0x09: return 18; // tab
-    case 0x1B: return 19; // escape
-    default: break;
+    case 0x25:
+        return 1; // left
+    case 0x27:
+        return 2; // right
+    case 0x24:
+        return 3; // home
+    case 0x23:
+        return 4; // end
+    case 0x2D:
+        return 5; // insert
+    case 0x2E:
+        return 6; // delete
+    case 0x08:
+        return 8; // backspace
+    case 0x0D:
+        return 13; // enter
+    case 0x26:
+        return 14; // up
+    case 0x28:
+        return 15; // down
+    case 0x21:
+        return 16; // page up
+    case 0x22:
+        return 17; // page down
+    case 0x09:
+        return 18; // tab
+    case 0x1B:
+        return 19; // escape
+    default:
+        break;
     }
     if (ch >= 32 && ch <= 126) return ch;
     if (vk == 0x20) return ' ';
@@ -165,7 +180,8 @@ public:
                 }
             }
         }
-        std::shared_ptr<ButtonObject> hit = event == MouseEvent::Leave ? nullptr : FindButton(root_.get(), Matrix{}, mouse_);
+        std::shared_ptr<ButtonObject> hit =
+            event == MouseEvent::Leave ? nullptr : FindButton(root_.get(), Matrix{}, mouse_);
         auto hover = hover_.lock();
         auto pressed = pressed_.lock();
         switch (event) {
@@ -252,7 +268,12 @@ public:
         if (!target.pixels || target.width <= 0 || target.height <= 0) return;
         double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
         double s = std::min(target.width / vw, target.height / vh);
-        view_ = {s, 0, 0, s, (target.width - vw * s) / 2 - viewRect_.xMin * s, (target.height - vh * s) / 2 - viewRect_.yMin * s};
+        view_ = {s,
+                 0,
+                 0,
+                 s,
+                 (target.width - vw * s) / 2 - viewRect_.xMin * s,
+                 (target.height - vh * s) / 2 - viewRect_.yMin * s};
         if (opaque) {
             uint32_t bg = 0xff000000u | info_.backgroundRgb;
             for (int y = 0; y < target.height; ++y) {
@@ -264,7 +285,8 @@ public:
         antiAlias_ = quality > 0;
         size_t hitsBefore = renderer_.LimitHits();
         RenderObject(*root_, Matrix{}, ColorTransform{});
-        if (renderer_.LimitHits() != hitsBefore) AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
+        if (renderer_.LimitHits() != hitsBefore)
+            AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
         NeedsRedraw = false;
     }
 
@@ -277,7 +299,8 @@ public:
     void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
     bool AdmitObject() override {
         if (objects_ >= kMaxObjects) {
-            if (!objectCapReported_) AddProblem("display: more than " + std::to_string(kMaxObjects) + " objects; further ones not created");
+            if (!objectCapReported_)
+                AddProblem("display: more than " + std::to_string(kMaxObjects) + " objects; further ones not created");
             objectCapReported_ = true;
             return false;
         }
@@ -317,7 +340,9 @@ public:
     double TimeMs() override {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     }
-    void StartDrag(avm1::ScriptTarget* clip, bool lockCenter) override { StartDragClip(static_cast<Clip*>(clip), lockCenter); }
+    void StartDrag(avm1::ScriptTarget* clip, bool lockCenter) override {
+        StartDragClip(static_cast<Clip*>(clip), lockCenter);
+    }
     void StopDrag() override { StopDragClip(); }
 
     PlayerDiagnostics Diagnostics() const {
@@ -354,7 +379,8 @@ private:
         size_t blocks = 0;
         while (!queue_.empty()) {
             if (++blocks > kMaxBlocksPerRun) {
-                AddProblem("actions: more than " + std::to_string(kMaxBlocksPerRun) + " blocks in one step; the rest dropped");
+                AddProblem("actions: more than " + std::to_string(kMaxBlocksPerRun) +
+                           " blocks in one step; the rest dropped");
                 queue_.clear();
                 break;
             }
@@ -362,7 +388,8 @@ private:
             queue_.pop_front();
             if (p.clip->removed) continue;
             interp_.Run(p.actions, p.clip.get());
-            if (!interp_.LastProblem().empty()) AddProblem("actions in " + p.clip->DotPath() + ": " + interp_.LastProblem());
+            if (!interp_.LastProblem().empty())
+                AddProblem("actions in " + p.clip->DotPath() + ": " + interp_.LastProblem());
         }
         running_ = false;
         retired_.clear();
@@ -371,7 +398,8 @@ private:
     void CollectClips(Clip* c, std::vector<std::shared_ptr<Clip>>& out) {
         out.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
         for (const auto& [d, obj] : c->Children()) {
-            if (obj->kind == DisplayObject::Kind::Clip) CollectClips(static_cast<Clip*>(obj.get()), out);
+            if (obj->kind == DisplayObject::Kind::Clip)
+                CollectClips(static_cast<Clip*>(obj.get()), out);
             else if (obj->kind == DisplayObject::Kind::Button)
                 for (const auto& [d2, child] : static_cast<ButtonObject*>(obj.get())->Children())
                     if (child->kind == DisplayObject::Kind::Clip) CollectClips(static_cast<Clip*>(child.get()), out);
@@ -380,7 +408,8 @@ private:
 
     void CollectButtons(Clip* c, std::vector<std::shared_ptr<ButtonObject>>& out) {
         for (const auto& [d, obj] : c->Children()) {
-            if (obj->kind == DisplayObject::Kind::Clip) CollectButtons(static_cast<Clip*>(obj.get()), out);
+            if (obj->kind == DisplayObject::Kind::Clip)
+                CollectButtons(static_cast<Clip*>(obj.get()), out);
             else if (obj->kind == DisplayObject::Kind::Button)
                 out.push_back(std::static_pointer_cast<ButtonObject>(obj->shared_from_this()));
         }
@@ -475,9 +504,14 @@ private:
         case DisplayObject::Kind::Shape:
             renderer_.Draw(*static_cast<const ShapeObject&>(obj).shape, view_ * m, cx, surface_, antiAlias_);
             break;
-        case DisplayObject::Kind::Clip: RenderList(static_cast<const Clip&>(obj).Children(), m, cx); break;
-        case DisplayObject::Kind::Button: RenderList(static_cast<const ButtonObject&>(obj).Children(), m, cx); break;
-        case DisplayObject::Kind::Other: break;
+        case DisplayObject::Kind::Clip:
+            RenderList(static_cast<const Clip&>(obj).Children(), m, cx);
+            break;
+        case DisplayObject::Kind::Button:
+            RenderList(static_cast<const ButtonObject&>(obj).Children(), m, cx);
+            break;
+        case DisplayObject::Kind::Other:
+            break;
         }
     }
 
@@ -514,7 +548,9 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Load(std::span<const uint8_t> swf) {
     return std::make_unique<MoviePlayerImpl>(LoadMovieDef(swf));
 }
 
-PlayerDiagnostics Diagnose(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Diagnostics(); }
+PlayerDiagnostics Diagnose(const MoviePlayer& player) {
+    return static_cast<const MoviePlayerImpl&>(player).Diagnostics();
+}
 
 const MovieDef& DefinitionOf(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Def(); }
 

@@ -13,7 +13,7 @@ namespace axplayer {
 struct MovieInfo {
     int version = 0;
     int32_t xMinTwips = 0, yMinTwips = 0, xMaxTwips = 0, yMaxTwips = 0;
-    double frameRate = 0;       // frames per second, from the 8.8 header field
+    double frameRate = 0; // frames per second, from the 8.8 header field
     uint32_t frameCount = 0;
     uint32_t backgroundRgb = 0; // 0xRRGGBB from SetBackgroundColor, else white
 };

@@ -11,8 +11,8 @@
 namespace axplayer {
 
 struct PlayerDiagnostics {
-    std::map<uint16_t, int> skippedTags;  // by tag code
-    std::vector<std::string> problems;    // damaged tags, abandoned scripts, limits hit
+    std::map<uint16_t, int> skippedTags; // by tag code
+    std::vector<std::string> problems;   // damaged tags, abandoned scripts, limits hit
     size_t displayObjects = 0;
 };
 

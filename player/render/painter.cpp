@@ -97,8 +97,7 @@ struct GradientSink {
         int i = std::isfinite(t) ? int(std::clamp(t * 255.0 + 0.5, 0.0, 255.0)) : 255;
         return p.lut[i];
     }
-    template <class CoverAt>
-    void Run(int y, int x, int len, CoverAt coverAt) {
+    template <class CoverAt> void Run(int y, int x, int len, CoverAt coverAt) {
         uint32_t* d = Row(y) + x;
         const Matrix& m = p.toGradient;
         double gx = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;
@@ -144,10 +143,10 @@ struct BitmapSink {
         uint32_t a = c >> 24;
         if (!a) return 0;
         auto un = [a](uint32_t v) { return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
-        return Premultiply(p.colorTransform.Apply(Rgba{un((c >> 16) & 0xff), un((c >> 8) & 0xff), un(c & 0xff), uint8_t(a)}));
+        return Premultiply(
+            p.colorTransform.Apply(Rgba{un((c >> 16) & 0xff), un((c >> 8) & 0xff), un(c & 0xff), uint8_t(a)}));
     }
-    template <class CoverAt>
-    void Run(int y, int x, int len, CoverAt coverAt) {
+    template <class CoverAt> void Run(int y, int x, int len, CoverAt coverAt) {
         uint32_t* d = Row(y) + x;
         const Matrix& m = p.toGradient;
         double bx = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;

@@ -13,9 +13,9 @@ namespace axplayer {
 struct Paint {
     enum class Kind { Solid, Linear, Radial, Bitmap };
     Kind kind = Kind::Solid;
-    uint32_t color = 0;    // premultiplied 0xAARRGGBB
+    uint32_t color = 0;     // premultiplied 0xAARRGGBB
     uint32_t lut[256] = {}; // gradients: premultiplied colours by ratio
-    Matrix toGradient;     // device pixel -> gradient square (-16384..16384), or bitmap pixels
+    Matrix toGradient;      // device pixel -> gradient square (-16384..16384), or bitmap pixels
     const BitmapDef* bitmap = nullptr;
     bool repeat = false;
     ColorTransform colorTransform; // bitmaps: applied per pixel unless identity
@@ -25,7 +25,8 @@ uint32_t Premultiply(Rgba c);
 
 // `toDevice` maps the shape's twips to surface pixels; `bitmap` is the
 // bitmap a bitmap fill names, when the movie has it decoded.
-Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx, const BitmapDef* bitmap = nullptr);
+Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx,
+                const BitmapDef* bitmap = nullptr);
 Paint MakeSolidPaint(Rgba color, const ColorTransform& cx);
 
 // Sweeps the rasterizer's cells onto the surface with the paint.

@@ -61,8 +61,8 @@ void Rasterizer::AddClippedX(double x0, double y0, double x1, double y1) {
     auto fy = [&](double t) { return t >= 1 ? y1 : y0 + dy * t; };
     for (int i = 0; i < n; ++i) {
         double ta = ts[i], tb = ts[i + 1];
-        LineFixed(int(std::lround(fx(ta) * kScale)), int(std::lround(fy(ta) * kScale)), int(std::lround(fx(tb) * kScale)),
-                  int(std::lround(fy(tb) * kScale)));
+        LineFixed(int(std::lround(fx(ta) * kScale)), int(std::lround(fy(ta) * kScale)),
+                  int(std::lround(fx(tb) * kScale)), int(std::lround(fy(tb) * kScale)));
     }
 }
 

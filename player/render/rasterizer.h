@@ -30,8 +30,7 @@ public:
     // Calls sink.Cells(y, x, len, covers) for runs of varying coverage and
     // sink.Solid(y, x, len, cover) for runs of equal coverage, left to right,
     // top to bottom. Coverage is 0..255.
-    template <class Sink>
-    void Sweep(FillRule rule, bool antiAlias, Sink& sink);
+    template <class Sink> void Sweep(FillRule rule, bool antiAlias, Sink& sink);
 
 private:
     struct Cell {
@@ -47,8 +46,10 @@ private:
     }
     void Flush() {
         if (cur_.cover | cur_.area) {
-            if (cells_.size() < kMaxCells) cells_.push_back(cur_);
-            else limitHit_ = true;
+            if (cells_.size() < kMaxCells)
+                cells_.push_back(cur_);
+            else
+                limitHit_ = true;
         }
     }
     void AddClippedX(double x0, double y0, double x1, double y1);
@@ -75,8 +76,7 @@ private:
     bool limitHit_ = false;
 };
 
-template <class Sink>
-void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
+template <class Sink> void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
     Flush();
     cur_ = {0x7fffffff, 0x7fffffff, 0, 0};
     if (cells_.empty()) return;

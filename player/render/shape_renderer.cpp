@@ -32,7 +32,8 @@ void ShapeRenderer::Flatten(const ShapeDef& shape, const Matrix& m) {
             int n = CurveSteps(p0, c, p1);
             for (int i = 1; i < n; ++i) {
                 double t = double(i) / n, u = 1 - t;
-                points_.push_back({u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y});
+                points_.push_back(
+                    {u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y});
             }
         }
         points_.push_back(p1);
@@ -43,9 +44,11 @@ void ShapeRenderer::Flatten(const ShapeDef& shape, const Matrix& m) {
 void ShapeRenderer::AddEdge(size_t edge, bool reversed) {
     uint32_t b = edgeStart_[edge], e = edgeStart_[edge + 1];
     if (!reversed) {
-        for (uint32_t i = b + 1; i < e; ++i) raster_.AddLine(points_[i - 1].x, points_[i - 1].y, points_[i].x, points_[i].y);
+        for (uint32_t i = b + 1; i < e; ++i)
+            raster_.AddLine(points_[i - 1].x, points_[i - 1].y, points_[i].x, points_[i].y);
     } else {
-        for (uint32_t i = e - 1; i > b; --i) raster_.AddLine(points_[i].x, points_[i].y, points_[i - 1].x, points_[i - 1].y);
+        for (uint32_t i = e - 1; i > b; --i)
+            raster_.AddLine(points_[i].x, points_[i].y, points_[i - 1].x, points_[i - 1].y);
     }
 }
 
@@ -80,13 +83,14 @@ void ShapeRenderer::AddStroke(size_t edge, double hw) {
     }
 }
 
-void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface, bool antiAlias) {
+void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx,
+                         const Surface& surface, bool antiAlias) {
     if (shape.edges.empty() || surface.width <= 0 || surface.height <= 0) return;
     // Skip shapes entirely outside the surface.
     {
         const Rect& b = shape.bounds;
-        Point corners[4] = {toDevice.Apply(b.xMin, b.yMin), toDevice.Apply(b.xMax, b.yMin), toDevice.Apply(b.xMin, b.yMax),
-                            toDevice.Apply(b.xMax, b.yMax)};
+        Point corners[4] = {toDevice.Apply(b.xMin, b.yMin), toDevice.Apply(b.xMax, b.yMin),
+                            toDevice.Apply(b.xMin, b.yMax), toDevice.Apply(b.xMax, b.yMax)};
         double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
         for (auto& p : corners) {
             minX = std::min(minX, p.x);
@@ -104,8 +108,10 @@ void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const Co
         for (size_t i = 0; i < shape.edges.size(); ++i) {
             const Edge& e = shape.edges[i];
             if (e.fill0 == e.fill1) continue;
-            if (e.fill1 == f) AddEdge(i, false);
-            else if (e.fill0 == f) AddEdge(i, true);
+            if (e.fill1 == f)
+                AddEdge(i, false);
+            else if (e.fill0 == f)
+                AddEdge(i, true);
         }
         if (raster_.Empty()) continue;
         const FillStyle& fill = shape.fills[f - 1];

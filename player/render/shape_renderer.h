@@ -14,7 +14,8 @@ namespace axplayer {
 class ShapeRenderer {
 public:
     // `toDevice` maps the shape's twips to surface pixels.
-    void Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface, bool antiAlias);
+    void Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
+              bool antiAlias);
     // Count of draws that hit the rasterizer's cell limit (never silent).
     size_t LimitHits() const { return limitHits_; }
     // Finds the decoded bitmap a bitmap fill names; null when there is none.
@@ -27,7 +28,7 @@ private:
     void AddDisc(Point c, double r);
 
     Rasterizer raster_;
-    std::vector<Point> points_;        // flattened edges, device pixels
+    std::vector<Point> points_;       // flattened edges, device pixels
     std::vector<uint32_t> edgeStart_; // edge i is points_[edgeStart_[i] .. edgeStart_[i+1])
     size_t limitHits_ = 0;
 };

@@ -42,7 +42,8 @@ BitmapDef ReadLosslessBitmap(ByteReader& r, int version) {
     bmp.width = r.U16();
     bmp.height = r.U16();
     size_t count = size_t(bmp.width) * bmp.height;
-    if (count > kMaxBitmapPixels) r.Fail("bitmap of " + std::to_string(bmp.width) + "x" + std::to_string(bmp.height) + " is too large");
+    if (count > kMaxBitmapPixels)
+        r.Fail("bitmap of " + std::to_string(bmp.width) + "x" + std::to_string(bmp.height) + " is too large");
     bool alpha = version == 2;
     size_t w = size_t(bmp.width), h = size_t(bmp.height);
     bmp.pixels.resize(count);

@@ -29,13 +29,14 @@ std::vector<LineStyle> ReadLineStyles(ByteReader& r, int version) {
             r.UB(2); // start cap
             uint32_t join = r.UB(2);
             bool hasFill = r.Flag();
-            r.UB(5); // no h/v scale, pixel hinting, reserved
-            r.UB(1); // no close
-            r.UB(2); // end cap
+            r.UB(5);                // no h/v scale, pixel hinting, reserved
+            r.UB(1);                // no close
+            r.UB(2);                // end cap
             if (join == 2) r.U16(); // miter limit
             if (hasFill) {
                 FillStyle f = ReadFillStyle(r, version);
-                ls.color = f.kind == FillStyle::Kind::Solid ? f.color : (f.stops.empty() ? Rgba{} : f.stops.front().color);
+                ls.color =
+                    f.kind == FillStyle::Kind::Solid ? f.color : (f.stops.empty() ? Rgba{} : f.stops.front().color);
             } else {
                 ls.color = ReadRgba(r);
             }
@@ -69,7 +70,9 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     case 0x10:
     case 0x12:
     case 0x13:
-        f.kind = type == 0x10 ? FillStyle::Kind::Linear : type == 0x12 ? FillStyle::Kind::Radial : FillStyle::Kind::Focal;
+        f.kind = type == 0x10   ? FillStyle::Kind::Linear
+                 : type == 0x12 ? FillStyle::Kind::Radial
+                                : FillStyle::Kind::Focal;
         f.matrix = ReadMatrix(r);
         ReadGradient(r, version, f);
         if (type == 0x13) f.focal = r.S16() / 256.0;

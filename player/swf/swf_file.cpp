@@ -11,70 +11,134 @@ namespace {
 
 const char* KnownTagName(uint16_t code) {
     switch (code) {
-    case tag::End: return "End";
-    case tag::ShowFrame: return "ShowFrame";
-    case tag::DefineShape: return "DefineShape";
-    case tag::PlaceObject: return "PlaceObject";
-    case tag::RemoveObject: return "RemoveObject";
-    case tag::DefineBits: return "DefineBits";
-    case tag::DefineButton: return "DefineButton";
-    case tag::JpegTables: return "JPEGTables";
-    case tag::SetBackgroundColor: return "SetBackgroundColor";
-    case tag::DefineFont: return "DefineFont";
-    case tag::DefineText: return "DefineText";
-    case tag::DoAction: return "DoAction";
-    case tag::DefineFontInfo: return "DefineFontInfo";
-    case tag::DefineSound: return "DefineSound";
-    case tag::StartSound: return "StartSound";
-    case tag::DefineButtonSound: return "DefineButtonSound";
-    case tag::SoundStreamHead: return "SoundStreamHead";
-    case tag::SoundStreamBlock: return "SoundStreamBlock";
-    case tag::DefineBitsLossless: return "DefineBitsLossless";
-    case tag::DefineBitsJpeg2: return "DefineBitsJPEG2";
-    case tag::DefineShape2: return "DefineShape2";
-    case tag::DefineButtonCxform: return "DefineButtonCxform";
-    case tag::Protect: return "Protect";
-    case tag::PlaceObject2: return "PlaceObject2";
-    case tag::RemoveObject2: return "RemoveObject2";
-    case tag::DefineShape3: return "DefineShape3";
-    case tag::DefineText2: return "DefineText2";
-    case tag::DefineButton2: return "DefineButton2";
-    case tag::DefineBitsJpeg3: return "DefineBitsJPEG3";
-    case tag::DefineBitsLossless2: return "DefineBitsLossless2";
-    case tag::DefineEditText: return "DefineEditText";
-    case tag::DefineSprite: return "DefineSprite";
-    case tag::ProductInfo: return "ProductInfo";
-    case tag::FrameLabel: return "FrameLabel";
-    case tag::SoundStreamHead2: return "SoundStreamHead2";
-    case tag::DefineMorphShape: return "DefineMorphShape";
-    case tag::DefineFont2: return "DefineFont2";
-    case tag::ExportAssets: return "ExportAssets";
-    case tag::ImportAssets: return "ImportAssets";
-    case tag::EnableDebugger: return "EnableDebugger";
-    case tag::DoInitAction: return "DoInitAction";
-    case tag::DefineVideoStream: return "DefineVideoStream";
-    case tag::VideoFrame: return "VideoFrame";
-    case tag::DefineFontInfo2: return "DefineFontInfo2";
-    case tag::EnableDebugger2: return "EnableDebugger2";
-    case tag::ScriptLimits: return "ScriptLimits";
-    case tag::SetTabIndex: return "SetTabIndex";
-    case tag::FileAttributes: return "FileAttributes";
-    case tag::PlaceObject3: return "PlaceObject3";
-    case tag::ImportAssets2: return "ImportAssets2";
-    case tag::DefineFontAlignZones: return "DefineFontAlignZones";
-    case tag::CsmTextSettings: return "CSMTextSettings";
-    case tag::DefineFont3: return "DefineFont3";
-    case tag::SymbolClass: return "SymbolClass";
-    case tag::Metadata: return "Metadata";
-    case tag::DefineScalingGrid: return "DefineScalingGrid";
-    case tag::DoAbc: return "DoABC";
-    case tag::DefineShape4: return "DefineShape4";
-    case tag::DefineMorphShape2: return "DefineMorphShape2";
-    case tag::DefineSceneAndFrameLabelData: return "DefineSceneAndFrameLabelData";
-    case tag::DefineBinaryData: return "DefineBinaryData";
-    case tag::DefineFontName: return "DefineFontName";
-    case tag::DefineFont4: return "DefineFont4";
-    default: return nullptr;
+    case tag::End:
+        return "End";
+    case tag::ShowFrame:
+        return "ShowFrame";
+    case tag::DefineShape:
+        return "DefineShape";
+    case tag::PlaceObject:
+        return "PlaceObject";
+    case tag::RemoveObject:
+        return "RemoveObject";
+    case tag::DefineBits:
+        return "DefineBits";
+    case tag::DefineButton:
+        return "DefineButton";
+    case tag::JpegTables:
+        return "JPEGTables";
+    case tag::SetBackgroundColor:
+        return "SetBackgroundColor";
+    case tag::DefineFont:
+        return "DefineFont";
+    case tag::DefineText:
+        return "DefineText";
+    case tag::DoAction:
+        return "DoAction";
+    case tag::DefineFontInfo:
+        return "DefineFontInfo";
+    case tag::DefineSound:
+        return "DefineSound";
+    case tag::StartSound:
+        return "StartSound";
+    case tag::DefineButtonSound:
+        return "DefineButtonSound";
+    case tag::SoundStreamHead:
+        return "SoundStreamHead";
+    case tag::SoundStreamBlock:
+        return "SoundStreamBlock";
+    case tag::DefineBitsLossless:
+        return "DefineBitsLossless";
+    case tag::DefineBitsJpeg2:
+        return "DefineBitsJPEG2";
+    case tag::DefineShape2:
+        return "DefineShape2";
+    case tag::DefineButtonCxform:
+        return "DefineButtonCxform";
+    case tag::Protect:
+        return "Protect";
+    case tag::PlaceObject2:
+        return "PlaceObject2";
+    case tag::RemoveObject2:
+        return "RemoveObject2";
+    case tag::DefineShape3:
+        return "DefineShape3";
+    case tag::DefineText2:
+        return "DefineText2";
+    case tag::DefineButton2:
+        return "DefineButton2";
+    case tag::DefineBitsJpeg3:
+        return "DefineBitsJPEG3";
+    case tag::DefineBitsLossless2:
+        return "DefineBitsLossless2";
+    case tag::DefineEditText:
+        return "DefineEditText";
+    case tag::DefineSprite:
+        return "DefineSprite";
+    case tag::ProductInfo:
+        return "ProductInfo";
+    case tag::FrameLabel:
+        return "FrameLabel";
+    case tag::SoundStreamHead2:
+        return "SoundStreamHead2";
+    case tag::DefineMorphShape:
+        return "DefineMorphShape";
+    case tag::DefineFont2:
+        return "DefineFont2";
+    case tag::ExportAssets:
+        return "ExportAssets";
+    case tag::ImportAssets:
+        return "ImportAssets";
+    case tag::EnableDebugger:
+        return "EnableDebugger";
+    case tag::DoInitAction:
+        return "DoInitAction";
+    case tag::DefineVideoStream:
+        return "DefineVideoStream";
+    case tag::VideoFrame:
+        return "VideoFrame";
+    case tag::DefineFontInfo2:
+        return "DefineFontInfo2";
+    case tag::EnableDebugger2:
+        return "EnableDebugger2";
+    case tag::ScriptLimits:
+        return "ScriptLimits";
+    case tag::SetTabIndex:
+        return "SetTabIndex";
+    case tag::FileAttributes:
+        return "FileAttributes";
+    case tag::PlaceObject3:
+        return "PlaceObject3";
+    case tag::ImportAssets2:
+        return "ImportAssets2";
+    case tag::DefineFontAlignZones:
+        return "DefineFontAlignZones";
+    case tag::CsmTextSettings:
+        return "CSMTextSettings";
+    case tag::DefineFont3:
+        return "DefineFont3";
+    case tag::SymbolClass:
+        return "SymbolClass";
+    case tag::Metadata:
+        return "Metadata";
+    case tag::DefineScalingGrid:
+        return "DefineScalingGrid";
+    case tag::DoAbc:
+        return "DoABC";
+    case tag::DefineShape4:
+        return "DefineShape4";
+    case tag::DefineMorphShape2:
+        return "DefineMorphShape2";
+    case tag::DefineSceneAndFrameLabelData:
+        return "DefineSceneAndFrameLabelData";
+    case tag::DefineBinaryData:
+        return "DefineBinaryData";
+    case tag::DefineFontName:
+        return "DefineFontName";
+    case tag::DefineFont4:
+        return "DefineFont4";
+    default:
+        return nullptr;
     }
 }
 
@@ -105,7 +169,8 @@ std::vector<uint8_t> Inflate(std::span<const uint8_t> in, size_t statedTotal, st
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) {
         if (out.empty()) throw SwfError(std::string("CWS body: zlib error: ") + (zs.msg ? zs.msg : "no data"));
-        warning = "compressed body is truncated or damaged; using the " + std::to_string(out.size()) + " bytes recovered";
+        warning =
+            "compressed body is truncated or damaged; using the " + std::to_string(out.size()) + " bytes recovered";
     }
     return out;
 }
@@ -123,7 +188,8 @@ std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
     if (bytes.size() < 8) throw SwfError("SWF header: file of " + std::to_string(bytes.size()) + " bytes is too short");
     uint8_t sig = bytes[0];
     if ((sig != 'F' && sig != 'C') || bytes[1] != 'W' || bytes[2] != 'S') {
-        if (sig == 'Z' && bytes[1] == 'W' && bytes[2] == 'S') throw SwfError("SWF header: LZMA-compressed (ZWS) files are not supported");
+        if (sig == 'Z' && bytes[1] == 'W' && bytes[2] == 'S')
+            throw SwfError("SWF header: LZMA-compressed (ZWS) files are not supported");
         throw SwfError("SWF header: not a SWF file (signature is not FWS or CWS)");
     }
     SwfHeader& h = file->header_;
@@ -145,7 +211,8 @@ std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
     std::memcpy(file->data_.data(), bytes.data(), 8);
     if (!rest.empty()) std::memcpy(file->data_.data() + 8, rest.data(), rest.size());
     if (h.fileLength != file->data_.size() && file->warning_.empty())
-        file->warning_ = "header states " + std::to_string(h.fileLength) + " bytes, file has " + std::to_string(file->data_.size());
+        file->warning_ =
+            "header states " + std::to_string(h.fileLength) + " bytes, file has " + std::to_string(file->data_.size());
 
     ByteReader r(std::span<const uint8_t>(file->data_).subspan(8), "SWF header", 8);
     h.frame = ReadRect(r);
@@ -167,12 +234,14 @@ std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::stri
         t.code = codeAndLength >> 6;
         uint32_t len = codeAndLength & 0x3f;
         if (len == 0x3f) {
-            if (r.Remaining() < 4) throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": long header cut off");
+            if (r.Remaining() < 4)
+                throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": long header cut off");
             len = r.U32();
         }
         if (len > r.Remaining())
-            throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": length " + std::to_string(len) +
-                           " runs past the end of " + where + " (" + std::to_string(r.Remaining()) + " bytes left)");
+            throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": length " +
+                           std::to_string(len) + " runs past the end of " + where + " (" +
+                           std::to_string(r.Remaining()) + " bytes left)");
         t.offset = static_cast<uint32_t>(offset + r.Pos());
         t.length = len;
         r.Skip(len);

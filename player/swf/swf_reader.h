@@ -120,7 +120,9 @@ public:
 
 private:
     void Need(size_t n) const {
-        if (n > data_.size() - pos_) Fail("read past the end (" + std::to_string(n) + " bytes wanted, " + std::to_string(data_.size() - pos_) + " left)");
+        if (n > data_.size() - pos_)
+            Fail("read past the end (" + std::to_string(n) + " bytes wanted, " + std::to_string(data_.size() - pos_) +
+                 " left)");
     }
 
     std::span<const uint8_t> data_;

@@ -29,8 +29,8 @@ struct Matrix {
     Point Apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
     // (*this) applied after `inner`.
     Matrix operator*(const Matrix& m) const {
-        return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d,
-                a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+        return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
+                b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
     }
     double Determinant() const { return a * d - b * c; }
     // False when the matrix cannot be inverted (a zero scale).

@@ -208,8 +208,8 @@ TEST(Actions, PropertiesMoveClips) {
     uint16_t clip = m.DefineSprite(t);
     m.Place(1, clip, {}, "box");
     Actions a;
-    a.Push("box").PushInt(0).PushInt(50).SetProperty();     // _x = 50
-    a.Push("box").PushInt(3).PushInt(200).SetProperty();    // _yscale = 200
+    a.Push("box").PushInt(0).PushInt(50).SetProperty();             // _x = 50
+    a.Push("box").PushInt(3).PushInt(200).SetProperty();            // _yscale = 200
     a.Push("w").Push("box").PushInt(8).GetProperty().SetVariable(); // _width
     m.Action(a);
     m.ShowFrame();

@@ -15,12 +15,16 @@ struct Character {
     Character() {
         auto bytes = axexamples::BuildCharacterMovie();
         player = MoviePlayer::Load(bytes);
-        player->OnGetUrl = [this](const std::string& url, const std::string& args) { commands.push_back(url + "(" + args + ")"); };
+        player->OnGetUrl = [this](const std::string& url, const std::string& args) {
+            commands.push_back(url + "(" + args + ")");
+        };
         player->Tick();
     }
     std::vector<uint32_t> Frame() {
         std::vector<uint32_t> px(size_t(axexamples::kCharacterWidth) * axexamples::kCharacterHeight, 0);
-        player->Render({px.data(), axexamples::kCharacterWidth, axexamples::kCharacterHeight, axexamples::kCharacterWidth}, false, 1);
+        player->Render(
+            {px.data(), axexamples::kCharacterWidth, axexamples::kCharacterHeight, axexamples::kCharacterWidth}, false,
+            1);
         return px;
     }
 };
@@ -32,8 +36,8 @@ TEST(Character, StartsIdleAndPaintsOnlyTheCreature) {
     auto px = c.Frame();
     size_t painted = 0;
     for (uint32_t p : px) painted += (p >> 24) != 0;
-    EXPECT_EQ(px[80 * 160 + 80] >> 24, 255u);  // the body
-    EXPECT_EQ(px[0], 0u);                       // corners stay clear
+    EXPECT_EQ(px[80 * 160 + 80] >> 24, 255u); // the body
+    EXPECT_EQ(px[0], 0u);                     // corners stay clear
     EXPECT_EQ(px[159 * 160 + 159], 0u);
     EXPECT_GT(painted, 4000u);
     EXPECT_LT(painted, 160u * 160u / 2);
@@ -46,12 +50,13 @@ TEST(Character, KeysChooseTheMoves) {
     c.commands.clear();
     p.KeyDown(0x27, 0); // right: walk
     EXPECT_EQ(p.CurrentFrame(), 1u);
-    EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)", "FSCommand:setmovement(random)"}));
+    EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)",
+                                                    "FSCommand:setmovement(random)"}));
     auto a = c.Frame();
     p.Tick();
     p.Tick();
     EXPECT_NE(a, c.Frame()); // the legs move
-    p.KeyDown(0x25, 0); // left: walks mirrored
+    p.KeyDown(0x25, 0);      // left: walks mirrored
     EXPECT_EQ(p.GetVariable("creature._xscale"), "-100");
     p.SetVariable("stepx", "4"); // the runtime reports steps to the right
     for (int i = 0; i < 8; ++i) p.Tick();

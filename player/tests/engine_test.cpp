@@ -97,10 +97,10 @@ TEST(Render, GradientsLinesAndCurves) {
     Canvas c = Render(*p, 100, 100);
     EXPECT_GT(Red(c.At(2, 25)), 240);
     EXPECT_GT(Blue(c.At(97, 25)), 240);
-    EXPECT_GT(Red(c.At(25, 75)), 240);  // white centre
-    EXPECT_LT(Red(c.At(25, 98)), 40);   // dark rim
+    EXPECT_GT(Red(c.At(25, 75)), 240);         // white centre
+    EXPECT_LT(Red(c.At(25, 98)), 40);          // dark rim
     EXPECT_EQ(c.At(2, 98), Canvas::kSentinel); // outside the circle
-    EXPECT_EQ(c.At(78, 78), kGreen);    // on the line
+    EXPECT_EQ(c.At(78, 78), kGreen);           // on the line
     EXPECT_EQ(c.At(90, 70), Canvas::kSentinel);
 }
 
@@ -139,9 +139,18 @@ TEST(Timeline, FramesMoveRemoveAndLoop) {
     f.movie.ShowFrame();
     auto p = Load(f.movie);
     EXPECT_EQ(p->Info().frameCount, 3u);
-    auto frame0 = [&] { Canvas c = Render(*p, 100, 100); return c.At(5, 5) == kRed && c.At(55, 5) == Canvas::kSentinel; };
-    auto frame1 = [&] { Canvas c = Render(*p, 100, 100); return c.At(55, 5) == kRed && c.At(5, 5) == Canvas::kSentinel; };
-    auto frame2 = [&] { Canvas c = Render(*p, 100, 100); return c.At(5, 55) == kBlue && c.At(55, 5) == Canvas::kSentinel; };
+    auto frame0 = [&] {
+        Canvas c = Render(*p, 100, 100);
+        return c.At(5, 5) == kRed && c.At(55, 5) == Canvas::kSentinel;
+    };
+    auto frame1 = [&] {
+        Canvas c = Render(*p, 100, 100);
+        return c.At(55, 5) == kRed && c.At(5, 5) == Canvas::kSentinel;
+    };
+    auto frame2 = [&] {
+        Canvas c = Render(*p, 100, 100);
+        return c.At(5, 55) == kBlue && c.At(55, 5) == Canvas::kSentinel;
+    };
     p->Tick(); // shows frame 0
     EXPECT_TRUE(frame0());
     EXPECT_EQ(p->CurrentFrame(), 0u);
@@ -189,7 +198,7 @@ TEST(Timeline, SpritesPlayTheirOwnFramesWithTransforms) {
     auto p = Load(f.movie);
     p->Tick();
     Canvas c = Render(*p, 100, 100);
-    EXPECT_EQ(c.At(45, 45), kRed); // scaled twice: 10..50
+    EXPECT_EQ(c.At(45, 45), kRed);   // scaled twice: 10..50
     EXPECT_EQ(c.At(70, 70), kGreen); // red taken out, green added
     p->Tick();
     c = Render(*p, 100, 100);
@@ -228,11 +237,11 @@ TEST(Timeline, CharactersThatHoldThemselvesStopAtANestingLimit) {
     swfgen::Movie m(20, 20);
     swfgen::Shape s;
     s.Rect(0, 0, 5, 5, s.SolidFill({255, 0, 0}));
-    uint16_t shape = m.DefineShape(s);        // 1
+    uint16_t shape = m.DefineShape(s); // 1
     swfgen::Button b;
     b.Record(swfgen::Button::Up | swfgen::Button::Hit, shape, 1);
-    b.Record(swfgen::Button::Up, 2, 2);        // itself
-    uint16_t button = m.DefineButton2(b);      // 2
+    b.Record(swfgen::Button::Up, 2, 2);   // itself
+    uint16_t button = m.DefineButton2(b); // 2
     swfgen::Timeline t;
     t.Place(1, 3).Place(2, shape).ShowFrame(); // itself
     uint16_t sprite = m.DefineSprite(t);       // 3
@@ -265,10 +274,10 @@ TEST(Render, MasksShowTheirLayersOnlyWhereTheyArePainted) {
     m.ShowFrame();
     auto p = test::Load(m);
     test::Canvas c = test::Render(*p, 100, 100);
-    EXPECT_EQ(c.At(20, 20), 0xff0000ffu);            // masked, inside the mask
+    EXPECT_EQ(c.At(20, 20), 0xff0000ffu);             // masked, inside the mask
     EXPECT_EQ(c.At(80, 20), test::Canvas::kSentinel); // masked, outside
     EXPECT_EQ(c.At(20, 50), test::Canvas::kSentinel); // the mask itself is not drawn
-    EXPECT_EQ(c.At(80, 70), 0xffff0000u);            // above the clip depth: whole
+    EXPECT_EQ(c.At(80, 70), 0xffff0000u);             // above the clip depth: whole
 }
 
 } // namespace

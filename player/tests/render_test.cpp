@@ -45,7 +45,8 @@ TEST(Rasterizer, PixelAlignedSquareIsExact) {
     CoverageSink s(20, 20);
     r.Sweep(FillRule::NonZero, true, s);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) EXPECT_EQ(s.At(x, y), (x >= 5 && x < 15 && y >= 5 && y < 15) ? 255 : 0) << x << "," << y;
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(s.At(x, y), (x >= 5 && x < 15 && y >= 5 && y < 15) ? 255 : 0) << x << "," << y;
 }
 
 TEST(Rasterizer, SlantedEdgesGiveTheGeometricArea) {

@@ -198,7 +198,8 @@ void TfrmMain::SetUpKeyColour() {
     const bool opaque = Settings.OpaqueWindow() != 0;
     const uint32_t rgb = LayeredAvailable && !opaque ? 0 : movieHeader_.BackgroundColor;
     movieBackColor_ = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    if (Settings.TransparentColorOverride() != kNoColourOverride) movieBackColor_ = COLORREF(Settings.TransparentColorOverride());
+    if (Settings.TransparentColorOverride() != kNoColourOverride)
+        movieBackColor_ = COLORREF(Settings.TransparentColorOverride());
     WindowDC screen(window_);
     COLORREF nearest = ::GetNearestColor(screen.get(), movieBackColor_);
     nearestBackColor_ = uint32_t(GetRValue(nearest)) << 16 | uint32_t(GetGValue(nearest)) << 8 | GetBValue(nearest);

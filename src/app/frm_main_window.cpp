@@ -202,8 +202,7 @@ LRESULT TfrmMain::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     IOleInPlaceObjectWindowless* movie = flash_ ? flash_->WindowlessObject() : nullptr;
     const bool passOn = (message == WM_TIMER && wParam == kMoveTimerId) ||
                         ((message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) && Switches.DisplayRight == 0) ||
-                        !movie || message == WM_NCHITTEST ||
-                        (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
+                        !movie || message == WM_NCHITTEST || (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
     if (passOn) return ::DefWindowProcA(window_, message, wParam, lParam);
 
     if (IsMouseMessage(message) && Switches.MouseInteraction != 1) return 0;

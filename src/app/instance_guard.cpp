@@ -10,8 +10,8 @@ void TfrmTessaredID::Create(const std::string& instanceName) {
     wc.hInstance = instance_;
     wc.lpszClassName = kMarkerWindowClass;
     ::RegisterClassA(&wc);
-    window_.reset(::CreateWindowExA(0, kMarkerWindowClass, instanceName.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
-                                    nullptr, instance_, nullptr));
+    window_.reset(::CreateWindowExA(0, kMarkerWindowClass, instanceName.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                    instance_, nullptr));
     ::SetWindowLongPtrA(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mainWindow_));
 }
 

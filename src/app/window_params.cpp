@@ -12,9 +12,7 @@ OsFlags DecideOsFlags(bool isNt, unsigned major, unsigned minor) {
     return f;
 }
 
-bool DecideLayeredAvailable(unsigned majorVersion, int bitsPerPixel) {
-    return majorVersion >= 5 && bitsPerPixel >= 15;
-}
+bool DecideLayeredAvailable(unsigned majorVersion, int bitsPerPixel) { return majorVersion >= 5 && bitsPerPixel >= 15; }
 
 bool AnyDockFlag(const ProjectSettings& s) {
     return s.DockTop() == 1 || s.DockLeft() == 1 || s.DockBottom() == 1 || s.DockRight() == 1;

@@ -16,8 +16,7 @@ std::string ReadShortString(std::span<const uint8_t> field) {
 void WriteShortString(std::span<uint8_t> field, std::string_view text) {
     size_t limit = std::min<size_t>(field.size() - 1, 255);
     if (field.empty() || text.size() > limit)
-        throw Error("Text \"" + std::string(text) + "\" is longer than " + std::to_string(limit) +
-                    " bytes");
+        throw Error("Text \"" + std::string(text) + "\" is longer than " + std::to_string(limit) + " bytes");
     std::fill(field.begin(), field.end(), uint8_t(0));
     field[0] = uint8_t(text.size());
     std::memcpy(field.data() + 1, text.data(), text.size());
@@ -29,8 +28,7 @@ std::string ReadZeroTerminated(std::span<const uint8_t> field) {
 }
 
 void WriteZeroTerminated(std::span<uint8_t> field, std::string_view text) {
-    if (text.size() > field.size())
-        throw Error("Text is longer than " + std::to_string(field.size()) + " bytes");
+    if (text.size() > field.size()) throw Error("Text is longer than " + std::to_string(field.size()) + " bytes");
     std::fill(field.begin(), field.end(), uint8_t(0));
     std::memcpy(field.data(), text.data(), text.size());
 }

@@ -32,8 +32,7 @@ inline void StoreU64(uint8_t* p, uint64_t v) {
 // with the caller's context in the message, so a parser never reads out of bounds.
 class ByteReader {
 public:
-    ByteReader(std::span<const uint8_t> bytes, std::string context)
-        : bytes_(bytes), context_(std::move(context)) {}
+    ByteReader(std::span<const uint8_t> bytes, std::string context) : bytes_(bytes), context_(std::move(context)) {}
 
     size_t Position() const { return pos_; }
     size_t Remaining() const { return bytes_.size() - pos_; }

@@ -6,8 +6,7 @@
 
 namespace ax {
 
-template <typename T>
-class ComPtr {
+template <typename T> class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
@@ -40,8 +39,7 @@ public:
     }
     void** put_void() { return reinterpret_cast<void**>(put()); }
 
-    template <typename U>
-    ComPtr<U> As(REFIID iid) const {
+    template <typename U> ComPtr<U> As(REFIID iid) const {
         ComPtr<U> result;
         if (p_) p_->QueryInterface(iid, result.put_void());
         return result;

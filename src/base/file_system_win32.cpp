@@ -11,8 +11,8 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 std::string SystemMessage() {
     char buf[512] = {};
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               ::GetLastError(), 0, buf, sizeof buf, nullptr);
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ::GetLastError(), 0,
+                               buf, sizeof buf, nullptr);
     while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ')) buf[--n] = 0;
     return buf;
 }
@@ -20,8 +20,8 @@ std::string SystemMessage() {
 } // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Error("Cannot open file \"" + path + "\". " + SystemMessage());
     handle_ = reinterpret_cast<intptr_t>(h);
 }
@@ -54,8 +54,7 @@ size_t InputFile::ReadAt(int64_t offset, std::span<uint8_t> out) {
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw Error("Cannot create file \"" + path + "\". " + SystemMessage());
     handle_ = reinterpret_cast<intptr_t>(h);
 }
@@ -66,8 +65,7 @@ void OutputFile::Write(std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD wrote = 0;
-        if (!::WriteFile(H(handle_), bytes.data() + done, DWORD(bytes.size() - done), &wrote, nullptr) ||
-            wrote == 0)
+        if (!::WriteFile(H(handle_), bytes.data() + done, DWORD(bytes.size() - done), &wrote, nullptr) || wrote == 0)
             throw Error("Stream write error on " + path_ + ". " + SystemMessage());
         done += wrote;
     }

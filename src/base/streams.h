@@ -27,8 +27,7 @@ public:
 
 class MemorySource final : public ByteSource {
 public:
-    MemorySource(std::span<const uint8_t> bytes, std::string path)
-        : bytes_(bytes), path_(std::move(path)) {}
+    MemorySource(std::span<const uint8_t> bytes, std::string path) : bytes_(bytes), path_(std::move(path)) {}
     int64_t Size() const override { return int64_t(bytes_.size()); }
     size_t ReadAt(int64_t offset, std::span<uint8_t> out) override;
     const std::string& Path() const override { return path_; }
@@ -40,9 +39,7 @@ private:
 
 class MemoryStream final : public WriteStream {
 public:
-    void Write(std::span<const uint8_t> bytes) override {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
+    void Write(std::span<const uint8_t> bytes) override { data.insert(data.end(), bytes.begin(), bytes.end()); }
     std::vector<uint8_t> data;
 };
 

@@ -7,8 +7,7 @@
 namespace ax {
 
 // Traits: `Type`, `Invalid()` and `Close(Type)`.
-template <typename Traits>
-class UniqueHandle {
+template <typename Traits> class UniqueHandle {
 public:
     using Type = typename Traits::Type;
 
@@ -40,8 +39,7 @@ private:
     Type value_ = Traits::Invalid();
 };
 
-template <typename T, T InvalidValue, auto CloseFn>
-struct SimpleHandleTraits {
+template <typename T, T InvalidValue, auto CloseFn> struct SimpleHandleTraits {
     using Type = T;
     static T Invalid() { return InvalidValue; }
     static void Close(T value) { CloseFn(value); }
@@ -53,7 +51,7 @@ struct FileHandleTraits {
     static void Close(HANDLE h) { ::CloseHandle(h); }
 };
 
-using UniqueFile = UniqueHandle<FileHandleTraits>;                              // CreateFile
+using UniqueFile = UniqueHandle<FileHandleTraits>;                                           // CreateFile
 using UniqueKernelHandle = UniqueHandle<SimpleHandleTraits<HANDLE, nullptr, ::CloseHandle>>; // mutexes, events
 using UniqueHKey = UniqueHandle<SimpleHandleTraits<HKEY, nullptr, ::RegCloseKey>>;
 using UniqueModule = UniqueHandle<SimpleHandleTraits<HMODULE, nullptr, ::FreeLibrary>>;
@@ -63,8 +61,7 @@ using UniqueWindow = UniqueHandle<SimpleHandleTraits<HWND, nullptr, ::DestroyWin
 using UniqueGlobal = UniqueHandle<SimpleHandleTraits<HGLOBAL, nullptr, ::GlobalFree>>;
 
 // Runs a function when the scope ends, unless dismissed.
-template <typename F>
-class ScopeExit {
+template <typename F> class ScopeExit {
 public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
     ~ScopeExit() {

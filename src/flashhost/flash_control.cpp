@@ -192,9 +192,7 @@ HWND TShockwaveFlash::Window() const {
     return window;
 }
 
-IOleInPlaceObjectWindowless* TShockwaveFlash::WindowlessObject() const {
-    return site_->WindowlessObject();
-}
+IOleInPlaceObjectWindowless* TShockwaveFlash::WindowlessObject() const { return site_->WindowlessObject(); }
 
 void TShockwaveFlash::Draw(HDC dc, const RECT& bounds) {
     if (!object_) return;

@@ -77,8 +77,8 @@ STDMETHODIMP FlashSite::DeactivateAndUndo() {
     return S_OK;
 }
 
-STDMETHODIMP FlashSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
-                                         LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+STDMETHODIMP FlashSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
+                                         LPOLEINPLACEFRAMEINFO info) {
     if (!frame || !doc || !pos || !clip || !info) return E_POINTER;
     *frame = static_cast<IOleInPlaceFrame*>(this);
     AddRef();

@@ -24,7 +24,7 @@ constexpr int64_t kMinTrailerEnd = 128;
 // up to `maxGap` bytes (measured to the end of the source) before it.
 // Reads the tail in large windows instead of one read per candidate.
 std::optional<std::pair<int64_t, SessionTrailer>> FindTrailer(ByteSource& source, int64_t end, bool scan,
-                                                               int64_t maxGap) {
+                                                              int64_t maxGap) {
     const int64_t fileSize = source.Size();
     std::vector<uint8_t> window;
     int64_t windowStart = 0;
@@ -217,7 +217,8 @@ bool TOrvExeAppender::ExtractFile(SourceReader& reader) {
     return !DoProgress();
 }
 
-bool TOrvExeAppender::CopyFileData(SourceReader& reader, const SessionFileHeader& header, const std::string& directory) {
+bool TOrvExeAppender::CopyFileData(SourceReader& reader, const SessionFileHeader& header,
+                                   const std::string& directory) {
     const std::string path = directory + CurrentFileName;
     std::unique_ptr<OutputFile> created;
     WriteStream* out = OutputStream;

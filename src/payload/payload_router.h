@@ -52,8 +52,8 @@ public:
 
     // Set before each pass.
     RouterMode mode = RouterMode::MemoryPass;
-    bool hookLibraryNeeded = false;  // main pass: write the hook library to disk
-    std::string systemTempFolder;    // installer pass, with its trailing "\"
+    bool hookLibraryNeeded = false; // main pass: write the hook library to disk
+    std::string systemTempFolder;   // installer pass, with its trailing "\"
 
     // Memory pass.
     MemoryStream settingsStream;

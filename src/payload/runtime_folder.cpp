@@ -79,7 +79,8 @@ void CleanUpPayload(const PayloadRouter& router, const std::string& runtimeFolde
     }
     for (auto it = router.satelliteFiles.rbegin(); it != router.satelliteFiles.rend(); ++it)
         EraseWithRetries(fs, it->path);
-    const std::string root = runtimeFolder.empty() || runtimeFolder.back() == '\\' ? runtimeFolder : runtimeFolder + "\\";
+    const std::string root =
+        runtimeFolder.empty() || runtimeFolder.back() == '\\' ? runtimeFolder : runtimeFolder + "\\";
     for (auto it = router.createdFolders.rbegin(); it != router.createdFolders.rend(); ++it) {
         std::string tag = WithoutTrailingBackslash(*it);
         while (!tag.empty()) {

@@ -32,19 +32,18 @@ std::string FolderMutexName(std::string folder);
 
 // Whether the start folder is the movie's working folder, by WorkingFolderMode;
 // mode 0 asks `scanFoundDiskFiles` (which runs the scan pass).
-template <typename Scan>
-bool UseStartFolder(int workingFolderMode, Scan scanFoundDiskFiles) {
+template <typename Scan> bool UseStartFolder(int workingFolderMode, Scan scanFoundDiskFiles) {
     if (workingFolderMode == 0) return !scanFoundDiskFiles();
     return workingFolderMode == 2;
 }
 
 struct EnvironmentInputs {
-    std::string exePath;       // full path of the running executable
+    std::string exePath; // full path of the running executable
     unsigned long processId = 0;
     uintptr_t mainWindow = 0;
     std::string runtimeFolder; // with its trailing "\"
     std::string initialDir;
-    std::string tempFolder;    // with its trailing "\"
+    std::string tempFolder; // with its trailing "\"
     std::string movieFileName;
     bool movieFileEmptyOrMissing = true; // in the initial folder
 };

@@ -5,6 +5,7 @@
 // FontBlocks, Unused; Count is the number of elements of a list type.
 // This list is the one definition of the record: the accessors, the
 // builder's project file and its documentation are all made from it.
+// clang-format off
 #define AX_SETTINGS_FIELDS(X) \
   X(UseExplicitSize, 0, 1, Byte, 1, "the window size comes from `WindowWidth`/`WindowHeight`, else the client area takes the movie's size") \
   X(UseLayeredWindow, 1, 1, Byte, 1, "the per-pixel-alpha layered mode may be used where the system supports it and `OpaqueWindow` is 0; 0: colour-key region mode") \
@@ -189,3 +190,4 @@
   X(SwallowTabKey, 50228, 4, Int32, 1, "the Tab key never reaches the movie") \
   X(UseFirstMonitor, 50232, 4, Int32, 1, "1: use monitor 1 when `MonitorMode` is not 1") \
   X(JoystickKeysRest, 50236, 28, ByteList, 28, "joystick 1 R minus, R plus, Z minus, Z plus, then joystick 2 the same; joystick 1 buttons 5 to 10, then joystick 2 buttons 5 to 10; joystick 1 hat up, right, down, left, then joystick 2 the same")
+// clang-format on

@@ -66,7 +66,8 @@ int32_t ProjectSettings::Number(const SettingsField& field, size_t index) const 
 }
 
 void ProjectSettings::SetNumber(const SettingsField& field, int64_t value, size_t index) {
-    const bool oneByte = field.type == FieldType::Byte || field.type == FieldType::Set || field.type == FieldType::ByteList;
+    const bool oneByte =
+        field.type == FieldType::Byte || field.type == FieldType::Set || field.type == FieldType::ByteList;
     const bool fourBytes = field.type == FieldType::Int32 || field.type == FieldType::Int32List;
     if (field.type == FieldType::Colour) {
         if (value < 0 || value > 0xFFFFFFFFLL)
@@ -94,8 +95,8 @@ std::string ProjectSettings::Text(const SettingsField& field) const {
 void ProjectSettings::SetText(const SettingsField& field, std::string_view text) {
     if (field.type != FieldType::Text) throw Error(std::string(field.name) + " is not a text");
     if (text.size() > field.width)
-        throw Error(std::string(field.name) + " holds at most " + std::to_string(field.width) + " bytes; the text has " +
-                    std::to_string(text.size()));
+        throw Error(std::string(field.name) + " holds at most " + std::to_string(field.width) +
+                    " bytes; the text has " + std::to_string(text.size()));
     if (text.find('\0') != std::string_view::npos) throw Error(std::string(field.name) + " cannot hold a zero byte");
     WriteZeroTerminated(std::span(bytes_).subspan(field.offset, field.width), text);
 }

@@ -29,7 +29,7 @@ struct SettingsField {
 };
 
 inline constexpr SettingsField kSettingsFields[] = {
-#define AX_FIELD_ENTRY(Name, Offset, Width, Type, Count, Meaning) \
+#define AX_FIELD_ENTRY(Name, Offset, Width, Type, Count, Meaning)                                                      \
     {#Name, Offset, Width, FieldType::Type, Count, Meaning},
     AX_SETTINGS_FIELDS(AX_FIELD_ENTRY)
 #undef AX_FIELD_ENTRY
@@ -67,25 +67,25 @@ public:
     void SetFont(const SettingsField& field, size_t index, const SetupFont& font);
 
     // Named accessors, one pair per field.
-#define AX_ACCESSOR_Byte(Name, Offset) \
-    uint8_t Name() const { return bytes_[Offset]; } \
+#define AX_ACCESSOR_Byte(Name, Offset)                                                                                 \
+    uint8_t Name() const { return bytes_[Offset]; }                                                                    \
     void Set##Name(uint8_t v) { bytes_[Offset] = v; }
-#define AX_ACCESSOR_Int32(Name, Offset) \
-    int32_t Name() const { return LoadField(Offset); } \
+#define AX_ACCESSOR_Int32(Name, Offset)                                                                                \
+    int32_t Name() const { return LoadField(Offset); }                                                                 \
     void Set##Name(int32_t v) { StoreField(Offset, v); }
 #define AX_ACCESSOR_Colour(Name, Offset) AX_ACCESSOR_Int32(Name, Offset)
 #define AX_ACCESSOR_Set(Name, Offset) AX_ACCESSOR_Byte(Name, Offset)
-#define AX_ACCESSOR_Text(Name, Offset) \
-    std::string Name() const { return Text(*FieldAt(Offset)); } \
+#define AX_ACCESSOR_Text(Name, Offset)                                                                                 \
+    std::string Name() const { return Text(*FieldAt(Offset)); }                                                        \
     void Set##Name(std::string_view v) { SetText(*FieldAt(Offset), v); }
-#define AX_ACCESSOR_Int32List(Name, Offset) \
-    int32_t Name(size_t i) const { return Number(*FieldAt(Offset), i); } \
+#define AX_ACCESSOR_Int32List(Name, Offset)                                                                            \
+    int32_t Name(size_t i) const { return Number(*FieldAt(Offset), i); }                                               \
     void Set##Name(size_t i, int32_t v) { SetNumber(*FieldAt(Offset), v, i); }
-#define AX_ACCESSOR_ByteList(Name, Offset) \
-    uint8_t Name(size_t i) const { return uint8_t(Number(*FieldAt(Offset), i)); } \
+#define AX_ACCESSOR_ByteList(Name, Offset)                                                                             \
+    uint8_t Name(size_t i) const { return uint8_t(Number(*FieldAt(Offset), i)); }                                      \
     void Set##Name(size_t i, uint8_t v) { SetNumber(*FieldAt(Offset), v, i); }
-#define AX_ACCESSOR_FontBlocks(Name, Offset) \
-    SetupFont Name(size_t i) const { return Font(*FieldAt(Offset), i); } \
+#define AX_ACCESSOR_FontBlocks(Name, Offset)                                                                           \
+    SetupFont Name(size_t i) const { return Font(*FieldAt(Offset), i); }                                               \
     void Set##Name(size_t i, const SetupFont& v) { SetFont(*FieldAt(Offset), i, v); }
 #define AX_ACCESSOR_Unused(Name, Offset)
 #define AX_ACCESSOR(Name, Offset, Width, Type, Count, Meaning) AX_ACCESSOR_##Type(Name, Offset)

@@ -6,7 +6,7 @@ namespace ax {
 namespace {
 
 // Fixed for good: changing any of these makes every stored digest invalid.
-constexpr uint32_t kSeed = 0x41584531; // "AXE1"
+constexpr uint32_t kSeed = 0x41584531;    // "AXE1"
 constexpr uint32_t kMultiplier = 1664525; // full period with increment 1 (multiplier - 1 divisible by 4)
 constexpr uint32_t kStartBound = 1000003;
 constexpr uint32_t kFinalBound = 0x7FFFFFFF; // keeps the digest a non-negative int32

@@ -35,7 +35,8 @@ std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int 
     if (width > kMaxShapedWidth) return std::nullopt;
     AlphaRegion region;
     Rect b{0, 0, width, height};
-    if (sub) b = {std::max(sub->left, 0), std::max(sub->top, 0), std::min(sub->right, width), std::min(sub->bottom, height)};
+    if (sub)
+        b = {std::max(sub->left, 0), std::max(sub->top, 0), std::min(sub->right, width), std::min(sub->bottom, height)};
     region.bound = b;
     if (b.right <= b.left || b.bottom <= b.top) return region;
     region.runs.reserve(size_t(b.bottom - b.top) * 2);

@@ -13,8 +13,8 @@ namespace ax {
 inline constexpr int kMaxShapedWidth = 4096;
 
 struct AlphaRegion {
-    Rect bound;              // the scanned rectangle
-    std::vector<Rect> runs;  // one rectangle per opaque run of each row, top to bottom, left to right
+    Rect bound;             // the scanned rectangle
+    std::vector<Rect> runs; // one rectangle per opaque run of each row, top to bottom, left to right
 };
 
 // The runs of opaque pixels inside `sub` (or the whole frame), in image

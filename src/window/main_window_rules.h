@@ -19,15 +19,15 @@ inline constexpr int32_t kIdentificationCode = 0x4E455841;
 int32_t RegisteredMessageAnswer(uintptr_t wParam, intptr_t lParam, const Rect& movieAreaOnScreen);
 
 struct SizingInput {
-    Rect proposed;          // the rectangle being dragged
-    int edge = 0;           // WMSZ_LEFT 1 .. WMSZ_BOTTOMRIGHT 8
+    Rect proposed; // the rectangle being dragged
+    int edge = 0;  // WMSZ_LEFT 1 .. WMSZ_BOTTOMRIGHT 8
     bool keepAspect = false;
-    Size movie;             // the movie's own size in pixels
-    Size frameExtra;        // window size minus movie area
-    Size maxWindow;         // the desktop's extent
-    Rect current;           // the window's bounds before this drag step
+    Size movie;      // the movie's own size in pixels
+    Size frameExtra; // window size minus movie area
+    Size maxWindow;  // the desktop's extent
+    Rect current;    // the window's bounds before this drag step
     int32_t cursorX = 0, cursorY = 0;
-    bool docked = false;    // a desktop bar keeps its thickness
+    bool docked = false; // a desktop bar keeps its thickness
     Size dock;
 };
 

@@ -71,7 +71,7 @@ private:
 // Windows of a process with a given class name.
 std::vector<HWND> WindowsOf(DWORD processId, const std::string& className);
 
-std::string TempFolder();          // with its trailing "\"
+std::string TempFolder(); // with its trailing "\"
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);
 void RemoveTree(const std::string& path);

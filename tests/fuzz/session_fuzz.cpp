@@ -43,14 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     try {
         appender.ExtractFrom(source, ax::kRuntimeSessionName);
-    } catch (const ax::Error&) {
-    }
+    } catch (const ax::Error&) {}
     for (const auto& out : outputs) {
         auto settings = ax::ProjectSettings::Load(out.data);
         for (const auto& field : ax::kSettingsFields) {
-            if (field.type == ax::FieldType::Text) (void)settings.Text(field);
-            else if (field.type == ax::FieldType::FontBlocks) (void)settings.Font(field, field.count - 1);
-            else if (field.type != ax::FieldType::Unused) (void)settings.Number(field, field.count - 1);
+            if (field.type == ax::FieldType::Text)
+                (void)settings.Text(field);
+            else if (field.type == ax::FieldType::FontBlocks)
+                (void)settings.Font(field, field.count - 1);
+            else if (field.type != ax::FieldType::Unused)
+                (void)settings.Number(field, field.count - 1);
         }
     }
     return 0;

@@ -34,14 +34,27 @@ int main(int argc, char** argv) {
     t.Place(1, shape).ShowFrame().Move(1, Matrix::Rotate(30)).ShowFrame();
     uint16_t sprite = m.DefineSprite(t);
     Button b;
-    b.Record(Button::Up | Button::Hit, shape, 1).OnKey(key::Enter, Actions().FSCommand("a", "b")).OnMouse(cond::Release, Actions().Play());
+    b.Record(Button::Up | Button::Hit, shape, 1)
+        .OnKey(key::Enter, Actions().FSCommand("a", "b"))
+        .OnMouse(cond::Release, Actions().Play());
     uint16_t button = m.DefineButton2(b);
     m.Place(1, sprite, Matrix::Scale(1.5, 0.5, 5, 5), "a");
     m.Place(2, button, {}, "", ColorTransform{0.5, 1, 1, 1, 10, 0, 0, 0});
     Actions a;
     a.ConstantPool({"x", "b"}).PushConstant(0).PushInt(3).SetVariable();
     a.Push("/a:b").Push("x").GetVariable().Push(2.5).Multiply().SetVariable();
-    a.Label("l").Push("x").GetVariable().PushInt(0).Less().If("e").Push("x").Push("x").GetVariable().Decrement().SetVariable().Jump("l");
+    a.Label("l")
+        .Push("x")
+        .GetVariable()
+        .PushInt(0)
+        .Less()
+        .If("e")
+        .Push("x")
+        .Push("x")
+        .GetVariable()
+        .Decrement()
+        .SetVariable()
+        .Jump("l");
     a.Label("e").Push("a").PushInt(0).PushInt(20).SetProperty().GotoLabel("two").Trace();
     m.Action(a);
     m.ShowFrame();

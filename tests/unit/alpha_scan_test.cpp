@@ -13,15 +13,14 @@ struct Frame {
         bits.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                bits[size_t(height - y - 1) * size_t(width) + size_t(x)] = rows[size_t(y)][size_t(x)] == '#' ? 0x01000000u : 0x00FFFFFFu;
+                bits[size_t(height - y - 1) * size_t(width) + size_t(x)] =
+                    rows[size_t(y)][size_t(x)] == '#' ? 0x01000000u : 0x00FFFFFFu;
     }
 };
 
 TEST(AlphaScan, RowsGiveTheirOwnRunsLeftToRight) {
-    Frame f({"#.#.#.",   // alternating: one rectangle per opaque pixel
-             "..##..",
-             "......",
-             "######"});
+    Frame f({"#.#.#.", // alternating: one rectangle per opaque pixel
+             "..##..", "......", "######"});
     auto region = RegionFromAlpha(f.bits.data(), f.width, f.height);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->bound, (Rect{0, 0, 6, 4}));
@@ -58,10 +57,7 @@ TEST(AlphaScan, EmptyAndTooWideFrames) {
 }
 
 TEST(AlphaScan, OpaqueBoundsHoldEveryPaintedPixel) {
-    Frame f({"......",
-             "...#..",
-             ".#....",
-             "......"});
+    Frame f({"......", "...#..", ".#....", "......"});
     EXPECT_EQ(OpaqueBounds(f.bits.data(), f.width, f.height), (Rect{1, 1, 4, 3}));
 }
 

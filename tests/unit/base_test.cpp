@@ -8,7 +8,7 @@
 namespace ax {
 
 TEST(DelphiMath, RoundTakesHalvesToEven) {
-    const std::pair<double, int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2},
+    const std::pair<double, int64_t> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0}, {-1.5, -2},
                                                 {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
     for (auto [value, expected] : cases) EXPECT_EQ(RoundHalfEven(value), expected) << value;
 }
@@ -17,10 +17,16 @@ TEST(DelphiMath, MulDivRoundsToNearestAndReportsOverflow) {
     struct Case {
         int32_t a, b, c, expected;
     } cases[] = {
-        {100, 1, 3, 33},   {100, 2, 3, 67},     {1, 1, 2, 1},      {-1, 1, 2, -1}, {1, -3, 2, -2},
-        {100, 5, 0, -1},   {100, 0, 0, -1},     {INT32_MAX, 2, 1, -1},
-        {100, 65536, 131072, 50},               // a 64-bit product
-        {INT32_MAX, 100, 100, INT32_MAX},       // product past 32 bits, result fits
+        {100, 1, 3, 33},
+        {100, 2, 3, 67},
+        {1, 1, 2, 1},
+        {-1, 1, 2, -1},
+        {1, -3, 2, -2},
+        {100, 5, 0, -1},
+        {100, 0, 0, -1},
+        {INT32_MAX, 2, 1, -1},
+        {100, 65536, 131072, 50},         // a 64-bit product
+        {INT32_MAX, 100, 100, INT32_MAX}, // product past 32 bits, result fits
     };
     for (auto c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }

@@ -11,9 +11,18 @@ TEST(RegisteredMessage, AnswersIdentificationAndCorners) {
         uintptr_t wParam;
         intptr_t lParam;
         int32_t answer;
-    } cases[] = {{0, 0, kIdentificationCode}, {0, 12345, kIdentificationCode}, {1, 0, 10}, {1, 1, 410},
-                 {1, 2, 20},  {1, 3, 320},  {1, 4, -1}, {1, -1, -1}, {5, -5, -1}, {2, 0, -1}};
-    for (auto c : cases) EXPECT_EQ(RegisteredMessageAnswer(c.wParam, c.lParam, area), c.answer) << c.wParam << "," << c.lParam;
+    } cases[] = {{0, 0, kIdentificationCode},
+                 {0, 12345, kIdentificationCode},
+                 {1, 0, 10},
+                 {1, 1, 410},
+                 {1, 2, 20},
+                 {1, 3, 320},
+                 {1, 4, -1},
+                 {1, -1, -1},
+                 {5, -5, -1},
+                 {2, 0, -1}};
+    for (auto c : cases)
+        EXPECT_EQ(RegisteredMessageAnswer(c.wParam, c.lParam, area), c.answer) << c.wParam << "," << c.lParam;
 }
 
 SizingInput Drag(int edge, Rect proposed, bool keepAspect) {
@@ -63,24 +72,24 @@ TEST(MovieLayout, AspectAndCentring) {
     EXPECT_EQ(MovieLayoutSize(401, 301, true, {400, 300}), (Size{401, 301})); // height recomputed: 300.75 rounds to 301
     EXPECT_EQ(MovieLayoutSize(800, 600, true, {400, 300}), (Size{800, 600}));
     EXPECT_EQ(MovieLayoutSize(800, 300, false, {400, 300}), (Size{800, 300}));
-    EXPECT_EQ(MovieLayoutSize(5, 2, true, {2, 1}), (Size{4, 2}));    // 2 * 2.0
-    EXPECT_EQ(MovieLayoutSize(3, 5, true, {2, 1}), (Size{3, 2}));    // 1.5 rounds to even
+    EXPECT_EQ(MovieLayoutSize(5, 2, true, {2, 1}), (Size{4, 2})); // 2 * 2.0
+    EXPECT_EQ(MovieLayoutSize(3, 5, true, {2, 1}), (Size{3, 2})); // 1.5 rounds to even
     EXPECT_EQ(CentredStart(10, 100, 50), 35);
     EXPECT_EQ(CentredStart(10, 100, 150), 10);
 }
 
 TEST(FrameTimer, PeriodIsTheWholeMillisecondsOfAFrame) {
-    EXPECT_EQ(AtlTimerPeriodMs(24.0f), 41u);            // 41.67 truncated
-    EXPECT_EQ(AtlTimerPeriodMs(12.0f), 83u);            // the rate of old movies
+    EXPECT_EQ(AtlTimerPeriodMs(24.0f), 41u); // 41.67 truncated
+    EXPECT_EQ(AtlTimerPeriodMs(12.0f), 83u); // the rate of old movies
     EXPECT_EQ(AtlTimerPeriodMs(0x1800 / 256.0f), 41u);
-    EXPECT_EQ(AtlTimerPeriodMs(0.0f), 1000u);           // a stored rate of 0
+    EXPECT_EQ(AtlTimerPeriodMs(0.0f), 1000u); // a stored rate of 0
 }
 
 TEST(KeysForTheMovie, SystemKeysWithoutAltBecomeOrdinaryKeys) {
     const intptr_t bit29 = intptr_t(1) << 29, bit25 = intptr_t(1) << 25;
     EXPECT_EQ(RewriteSystemKey(0x104, bit29, false).message, 0x100u); // F10 alone
     EXPECT_EQ(RewriteSystemKey(0x104, bit29, false).lParam, 0);
-    EXPECT_EQ(RewriteSystemKey(0x106, 0, true).lParam, bit29);        // Alt held
+    EXPECT_EQ(RewriteSystemKey(0x106, 0, true).lParam, bit29); // Alt held
     EXPECT_EQ(RewriteSystemKey(0x106, 0, true).message, 0x106u);
     EXPECT_EQ(RewriteSystemKey(0x105, bit25, false).message, 0x105u); // bit 25 set: untouched
     EXPECT_EQ(RewriteSystemKey(0x100, 0, false).message, 0x100u);

@@ -62,7 +62,8 @@ public:
 };
 
 // Runs a pass of the router over a session, writing "files" into the fake.
-void RunPass(PayloadRouter& router, FakeFileSystem& fs, const std::vector<uint8_t>& exe, const std::string& extractPath) {
+void RunPass(PayloadRouter& router, FakeFileSystem& fs, const std::vector<uint8_t>& exe,
+             const std::string& extractPath) {
     TOrvExeAppender reader;
     reader.ExtractPath = extractPath;
     auto route = router.Handler();
@@ -117,9 +118,15 @@ TEST(PayloadRouter, ScanPassFindsDiskFilesOnly) {
     struct Case {
         std::string tag;
         bool disk;
-    } cases[] = {{"", false},          {kSettingsFileTag, false}, {kTagMainMovie, false},
-                 {":InMemoryFile:", false}, {":ButtonStream:001", false}, {":FrameScheme:", false},
-                 {"images", true},      {"KWIRK.tool", true},      {kTagAudioFile, true}};
+    } cases[] = {{"", false},
+                 {kSettingsFileTag, false},
+                 {kTagMainMovie, false},
+                 {":InMemoryFile:", false},
+                 {":ButtonStream:001", false},
+                 {":FrameScheme:", false},
+                 {"images", true},
+                 {"KWIRK.tool", true},
+                 {kTagAudioFile, true}};
     for (const auto& c : cases) {
         FakeFileSystem fs;
         PayloadRouter router(fs, unusedMovie);
@@ -163,9 +170,9 @@ TEST(PayloadRouter, MainPassPlacesEveryKindOfFileAndCleansUp) {
     });
     RunPass(router, fs, exe, rt);
 
-    EXPECT_EQ(fs.files, (std::set<std::string>{rt + "images\\big\\big.png", rt + "images\\big\\small.png",
-                                               rt + "untagged.txt", rt + "clock\\kwirks.ini", rt + "clock.exe",
-                                               rt + "music.mid", rt + "hand.cur"}));
+    EXPECT_EQ(fs.files,
+              (std::set<std::string>{rt + "images\\big\\big.png", rt + "images\\big\\small.png", rt + "untagged.txt",
+                                     rt + "clock\\kwirks.ini", rt + "clock.exe", rt + "music.mid", rt + "hand.cur"}));
     EXPECT_TRUE(fs.folders.count("C:\\Temp\\Tsr_Rt\\images\\big"));
     EXPECT_EQ(router.hookLibraryPath, rt + "axdll.dll"); // not written: no lock-down asked for
     EXPECT_EQ(router.audioFilePath, rt + "music.mid");
@@ -258,8 +265,8 @@ TEST(RuntimeFolder, WorkingFolderAndEnvironment) {
     EXPECT_FALSE(UseStartFolder(7, scan(false)));
     EXPECT_EQ(scans, 2);
 
-    EnvironmentInputs in{"C:\\game\\Movie.exe", 42, 0x1234, "C:\\Temp\\Tsr_Rt\\", "C:\\game", "C:\\Temp\\",
-                         "movie.swf", true};
+    EnvironmentInputs in{"C:\\game\\Movie.exe", 42,          0x1234, "C:\\Temp\\Tsr_Rt\\", "C:\\game",
+                         "C:\\Temp\\",          "movie.swf", true};
     auto env = EnvironmentValues(in);
     std::map<std::string, std::string> m(env.begin(), env.end());
     EXPECT_EQ(m["TessaroLocalDir_Engine"], "C:\\game\\Movie.exe");

@@ -42,8 +42,8 @@ TEST(WindowPlacement, InitialDockEdgePrefersTheVerticalAlignment) {
 
 TEST(MovieHeader, ReadsPlainAndCompressedHeaders) {
     // Version 8, a 15-bit rectangle 0..8000 x 0..6000 twips, 24 fps, 10 frames, a background colour.
-    const std::vector<uint8_t> body = {0x78, 0x00, 0x03, 0xE8, 0x00, 0x00, 0x0B, 0xB8, 0x00, 0x00,
-                                       0x18, 10,   0,    0x43, 0x02, 0x11, 0x22, 0x33};
+    const std::vector<uint8_t> body = {0x78, 0x00, 0x03, 0xE8, 0x00, 0x00, 0x0B, 0xB8, 0x00,
+                                       0x00, 0x18, 10,   0,    0x43, 0x02, 0x11, 0x22, 0x33};
     std::vector<uint8_t> fws = {'F', 'W', 'S', 8, 26, 0, 0, 0};
     fws.insert(fws.end(), body.begin(), body.end());
     std::vector<uint8_t> cws = {'C', 'W', 'S', 8, 26, 0, 0, 0};

@@ -43,8 +43,8 @@ std::vector<uint8_t> MixedBytes(size_t size, uint32_t seed) {
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("axtest-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("axtest-" + std::to_string(rd()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir_);
 }
 

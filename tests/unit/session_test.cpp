@@ -156,7 +156,8 @@ TEST(Extract, BackwardScanFindsTrailerWithinMaxSearchBytes) {
         bool advanced;
         bool found;
     } cases[] = {
-        {0, true, true}, {1, true, true}, {16384, true, true}, {16385, true, false}, {0, false, true}, {1, false, false},
+        {0, true, true},      {1, true, true},  {16384, true, true},
+        {16385, true, false}, {0, false, true}, {1, false, false},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.foreignBytes << " foreign bytes, scan " << c.advanced);
@@ -208,8 +209,7 @@ TEST(Extract, EmptyTotalExtractsNothing) {
 
 TEST(Extract, HandlerCanIgnoreRenameAndRedirect) {
     std::vector<uint8_t> exe = FakeImage();
-    AppendSession(exe,
-                  {{"skip.bin", MixedBytes(70000, 4)}, {"rename.bin", Bytes(200)}, {"elsewhere.bin", Bytes(50)}},
+    AppendSession(exe, {{"skip.bin", MixedBytes(70000, 4)}, {"rename.bin", Bytes(200)}, {"elsewhere.bin", Bytes(50)}},
                   kRuntimeSessionName);
     TempDir dir, other;
     TOrvExeAppender a;

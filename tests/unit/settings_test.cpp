@@ -126,7 +126,7 @@ TEST(SettingsRecord, NamedAccessorsReadAndWriteTheirBytes) {
 TEST(SettingsRecord, ShortBlockIsPaddedWithZeros) {
     std::vector<uint8_t> block(50000, 0xFF);
     ProjectSettings s = ProjectSettings::Load(block);
-    EXPECT_EQ(s.JoystickKeysAxes(7), 0);       // beyond the end of the block
+    EXPECT_EQ(s.JoystickKeysAxes(7), 0); // beyond the end of the block
     EXPECT_EQ(s.UseFirstMonitor(), 0);
     EXPECT_EQ(s.InstallerPrompt().size(), 2048u); // inside, no zero byte
     EXPECT_EQ(ProjectSettings::Load({}).MovementMode(), 0);

@@ -37,8 +37,9 @@ TEST(CommandLine, MonitorChoiceTakesTheLastMParameter) {
         std::vector<std::string> params;
         std::optional<int> choice;
     } cases[] = {
-        {{"/m:all"}, 0},       {{"/M:ALL"}, 0},      {{"/m:2"}, 2},         {{"/m:x"}, -1},
-        {{"/m:"}, std::nullopt}, {{"/m:3", "/m:all"}, 0}, {{"/m:all", "/m:q"}, -1}, {{"/x:2"}, std::nullopt},
+        {{"/m:all"}, 0},          {{"/M:ALL"}, 0},          {{"/m:2"}, 2},
+        {{"/m:x"}, -1},           {{"/m:"}, std::nullopt},  {{"/m:3", "/m:all"}, 0},
+        {{"/m:all", "/m:q"}, -1}, {{"/x:2"}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(CommandLine{c.params}.MonitorChoice(), c.choice) << c.params[0];
 }

@@ -122,8 +122,8 @@ TEST_F(RegistryTest, IniFileFallsBackToReadingAKeyItMayNotWrite) {
     ::RegSetValueExA(sub, "Title", 0, REG_SZ, reinterpret_cast<const BYTE*>("locked"), 6);
     // Everyone may read the key, nobody may write it.
     PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd,
-                                                                       nullptr));
+    ASSERT_TRUE(
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;KR;;;WD)", SDDL_REVISION_1, &sd, nullptr));
     LONG rc = ::RegSetKeySecurity(sub, DACL_SECURITY_INFORMATION, sd);
     ::LocalFree(sd);
     ::RegCloseKey(sub);

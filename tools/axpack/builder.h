@@ -13,9 +13,9 @@ namespace ax::axpack {
 using ProgressFn = std::function<void(std::string_view file, int64_t done, int64_t total)>;
 
 struct BuildSummary {
-    int files = 0;         // packed files, settings and movie included
-    int64_t bytes = 0;     // their unpacked size
-    int64_t exeSize = 0;   // size of the built executable
+    int files = 0;       // packed files, settings and movie included
+    int64_t bytes = 0;   // their unpacked size
+    int64_t exeSize = 0; // size of the built executable
 };
 
 // Writes the runtime, then the session "Ini information", "Main Flash Movie",

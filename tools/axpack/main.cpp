@@ -64,8 +64,8 @@ int Build(const std::string& projectPath, const std::string& outputPath, std::st
     }
     Project project = LoadProject(projectPath);
     BuildSummary s = BuildExecutable(project, runtimePath, outputPath, TerminalProgress());
-    std::cout << "Built " << outputPath << ": " << s.files << " files, " << s.bytes << " bytes packed, "
-              << s.exeSize << " bytes in all\n";
+    std::cout << "Built " << outputPath << ": " << s.files << " files, " << s.bytes << " bytes packed, " << s.exeSize
+              << " bytes in all\n";
     return 0;
 }
 

@@ -29,7 +29,8 @@ std::string FormatPluginList(const std::vector<PluginEntry>& entries) {
         if (e.file.empty()) fail("the file name is empty");
         if (e.file.find(' ') != std::string::npos) fail("the file name must not contain a blank");
         if (AsciiLower(e.prefix) != e.prefix)
-            fail("the prefix \"" + e.prefix + "\" has capitals; commands are compared in lower case, so it would never match");
+            fail("the prefix \"" + e.prefix +
+                 "\" has capitals; commands are compared in lower case, so it would never match");
         text += e.prefix + kPrefixEnd + e.file + ' ' + e.arguments + kEntryEnd;
     }
     return text;
@@ -56,8 +57,7 @@ std::optional<std::vector<PluginEntry>> SplitPluginList(std::string_view text) {
     }
     try {
         if (FormatPluginList(entries) == text) return entries;
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     return std::nullopt;
 }
 

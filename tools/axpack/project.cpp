@@ -31,8 +31,9 @@ void CheckKeys(const toml::table& table, const std::string& where, std::span<con
     for (const auto& [key, node] : table) {
         bool found = false;
         for (auto k : known) found = found || key == k;
-        if (!found) FailAt(node, where.empty() ? key.str() : where + "." + std::string(key.str()),
-                           "unknown key" + DidYouMean(key.str(), known));
+        if (!found)
+            FailAt(node, where.empty() ? key.str() : where + "." + std::string(key.str()),
+                   "unknown key" + DidYouMean(key.str(), known));
     }
 }
 
@@ -58,9 +59,7 @@ std::string ExistingFile(const toml::node& node, const std::string& key, const f
     return path.string();
 }
 
-std::string StoredName(const std::string& path) {
-    return Utf8ToAnsi(fs::path(path).filename().string());
-}
+std::string StoredName(const std::string& path) { return Utf8ToAnsi(fs::path(path).filename().string()); }
 
 std::vector<PluginEntry> ReadPlugins(const toml::array& list) {
     std::vector<PluginEntry> entries;
@@ -97,8 +96,8 @@ void CheckPluginsPacked(const std::vector<PluginEntry>& plugins, const Project& 
 } // namespace
 
 void CheckSwfSignature(std::span<const uint8_t> head, const std::string& what) {
-    const bool swf = head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' &&
-                     head[2] == 'S';
+    const bool swf =
+        head.size() >= 8 && (head[0] == 'F' || head[0] == 'C' || head[0] == 'Z') && head[1] == 'W' && head[2] == 'S';
     if (!swf) throw Error(what + " is not a Flash movie (no FWS, CWS or ZWS signature)");
 }
 
@@ -208,8 +207,9 @@ std::string ProjectToToml(const Project& project, const std::string& comment) {
     text += "\n[settings]\n" + SettingsToToml(project.settings, !plugins);
     if (plugins) {
         for (const auto& p : *plugins)
-            text += "\n[[plugins]]\nprefix = " + TomlString(AnsiToUtf8(p.prefix)) + "\nfile = " +
-                    TomlString(AnsiToUtf8(p.file)) + "\narguments = " + TomlString(AnsiToUtf8(p.arguments)) + "\n";
+            text += "\n[[plugins]]\nprefix = " + TomlString(AnsiToUtf8(p.prefix)) +
+                    "\nfile = " + TomlString(AnsiToUtf8(p.file)) +
+                    "\narguments = " + TomlString(AnsiToUtf8(p.arguments)) + "\n";
     }
     for (const auto& f : project.files) {
         text += "\n[[files]]\npath = " + TomlString(f.path) + "\n";

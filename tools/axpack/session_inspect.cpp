@@ -171,9 +171,9 @@ std::string ExtractSession(const std::string& exePath, const std::string& dir, c
     project.settings = ProjectSettings::Load(settings.data);
     const std::string projectPath = (root / kProjectFileName).string();
     OutputFile out(projectPath);
-    std::string text = ProjectToToml(project, "# Unpacked by axpack from " + fs::path(exePath).filename().string() +
-                                                  ".\n# Rebuild with: axpack build " + kProjectFileName +
-                                                  " -o OUT.exe\n\n");
+    std::string text =
+        ProjectToToml(project, "# Unpacked by axpack from " + fs::path(exePath).filename().string() +
+                                   ".\n# Rebuild with: axpack build " + kProjectFileName + " -o OUT.exe\n\n");
     out.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     // The settings entry takes its time from the project file when rebuilt.
     if (settingsEntry) out.SetLastWriteTime(settingsEntry->time);

@@ -144,8 +144,9 @@ int64_t ReadColour(const toml::node& node, std::string_view key, bool mayBeNone)
         char rest;
         if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x%c", &r, &g, &b, &rest) != 3 ||
             text.find_first_not_of("#0123456789abcdefABCDEF") != std::string::npos)
-            FailAt(node, key, "expects a colour \"#RRGGBB\"" + std::string(mayBeNone ? ", \"none\"" : "") +
-                                  " or a number 0xBBGGRR; the text is \"" + text + "\"");
+            FailAt(node, key,
+                   "expects a colour \"#RRGGBB\"" + std::string(mayBeNone ? ", \"none\"" : "") +
+                       " or a number 0xBBGGRR; the text is \"" + text + "\"");
         return int64_t(b) << 16 | int64_t(g) << 8 | r;
     }
     return ReadNumber(node, key, {0, 0xFFFFFFFFLL});
@@ -260,8 +261,9 @@ void ReadField(const toml::node& node, const SettingsField& field, ProjectSettin
         const toml::array& items = ReadArray(node, key, field);
         for (size_t i = 0; i < field.count; ++i)
             settings.SetFont(field, i,
-                             i < items.size() ? ReadFont(*items.get(i), std::string(key) + "[" + std::to_string(i) + "]")
-                                              : SetupFont{});
+                             i < items.size()
+                                 ? ReadFont(*items.get(i), std::string(key) + "[" + std::to_string(i) + "]")
+                                 : SetupFont{});
         break;
     }
     case FieldType::Unused:
@@ -416,8 +418,7 @@ std::string TypeText(const SettingsField& field) {
         return text;
     }
     case FieldType::FontBlocks:
-        return "array of up to " + std::to_string(field.count) +
-               " tables { colour, height, name, pitch, size, style }";
+        return "array of up to " + std::to_string(field.count) + " tables { colour, height, name, pitch, size, style }";
     case FieldType::Unused:
         break;
     }

@@ -22,8 +22,8 @@ bool IsForbiddenInName(char c) {
 }
 
 constexpr std::array<std::string_view, 11> kKnownTags = {
-    kSettingsFileTag, kTagMainMovie,        kTagAudioFile,    kTagHookLibrary, kTagCursorFile, kTagFlashInstaller,
-    kTagFrameScheme,  kTagInMemoryFile, kTagButtonStream, kTagSatellitePrefix,   kSatelliteFileTag,
+    kSettingsFileTag, kTagMainMovie,    kTagAudioFile,    kTagHookLibrary,     kTagCursorFile,    kTagFlashInstaller,
+    kTagFrameScheme,  kTagInMemoryFile, kTagButtonStream, kTagSatellitePrefix, kSatelliteFileTag,
 };
 
 // The button picture index, or -1 when the three characters are no number.

@@ -25,7 +25,8 @@ void Chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 } // namespace
 
 std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) throw std::runtime_error("png: bad image size");
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4)
+        throw std::runtime_error("png: bad image size");
     std::vector<uint8_t> raw;
     raw.reserve(size_t(height) * (size_t(width) * 4 + 1));
     for (int y = 0; y < height; ++y) {
@@ -34,7 +35,8 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int width, int 
     }
     uLongf zlen = compressBound(uLong(raw.size()));
     std::vector<uint8_t> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6) != Z_OK) throw std::runtime_error("png: zlib failed");
+    if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6) != Z_OK)
+        throw std::runtime_error("png: zlib failed");
     z.resize(zlen);
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

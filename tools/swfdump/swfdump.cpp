@@ -39,7 +39,8 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] [--opaque] [--quiet]\n");
+    std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] "
+                         "[--opaque] [--quiet]\n");
     return 2;
 }
 
@@ -61,7 +62,8 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
 // places (exported for scripts) can be looked at too.
 void RenderShape(const MovieDef& def, int id, const std::string& png, int w, int h) {
     auto it = def.dictionary.find(uint16_t(id));
-    if (it == def.dictionary.end() || !it->second.shape) throw std::runtime_error("no shape with id " + std::to_string(id));
+    if (it == def.dictionary.end() || !it->second.shape)
+        throw std::runtime_error("no shape with id " + std::to_string(id));
     const ShapeDef& shape = *it->second.shape;
     const Rect& b = shape.bounds;
     double s = std::min(w / std::max(1.0, double(b.Width())), h / std::max(1.0, double(b.Height())));
@@ -76,8 +78,8 @@ void RenderShape(const MovieDef& def, int id, const std::string& png, int w, int
     WritePng(png, pixels, w, h);
     size_t painted = 0;
     for (uint32_t p : pixels) painted += (p >> 24) != 0;
-    std::printf("shape %d (%zu edges, %zu fills, %zu lines) rendered to %s (%dx%d, %zu painted pixels)\n", id, shape.edges.size(),
-                shape.fills.size(), shape.lines.size(), png.c_str(), w, h, painted);
+    std::printf("shape %d (%zu edges, %zu fills, %zu lines) rendered to %s (%dx%d, %zu painted pixels)\n", id,
+                shape.edges.size(), shape.fills.size(), shape.lines.size(), png.c_str(), w, h, painted);
 }
 
 } // namespace
@@ -91,14 +93,22 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--png" && (v = next())) png = v;
-        else if (a == "--frame" && (v = next())) frame = std::atoi(v);
-        else if (a == "--shape" && (v = next())) shapeId = std::atoi(v);
-        else if (a == "--width" && (v = next())) width = std::atoi(v);
-        else if (a == "--height" && (v = next())) height = std::atoi(v);
-        else if (a == "--opaque") opaque = true;
-        else if (a == "--quiet") quiet = true;
-        else return Usage();
+        if (a == "--png" && (v = next()))
+            png = v;
+        else if (a == "--frame" && (v = next()))
+            frame = std::atoi(v);
+        else if (a == "--shape" && (v = next()))
+            shapeId = std::atoi(v);
+        else if (a == "--width" && (v = next()))
+            width = std::atoi(v);
+        else if (a == "--height" && (v = next()))
+            height = std::atoi(v);
+        else if (a == "--opaque")
+            opaque = true;
+        else if (a == "--quiet")
+            quiet = true;
+        else
+            return Usage();
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -113,8 +123,8 @@ int main(int argc, char** argv) {
         std::printf("%s version %d, %u bytes%s\n", h.compressed ? "CWS" : "FWS", h.version, h.fileLength,
                     h.compressed ? " (inflated)" : "");
         std::printf("frame %.2f x %.2f px at (%.2f, %.2f), %.2f fps, %u frames in header, %u on the timeline\n",
-                    h.frame.Width() / 20.0, h.frame.Height() / 20.0, h.frame.xMin / 20.0, h.frame.yMin / 20.0, h.frameRate,
-                    h.frameCount, player->Info().frameCount);
+                    h.frame.Width() / 20.0, h.frame.Height() / 20.0, h.frame.xMin / 20.0, h.frame.yMin / 20.0,
+                    h.frameRate, h.frameCount, player->Info().frameCount);
         std::printf("background #%06x, %zu characters\n", player->Info().backgroundRgb, def.dictionary.size());
         if (!quiet) {
             std::printf("tags:\n");
@@ -133,7 +143,8 @@ int main(int argc, char** argv) {
             WritePng(png, pixels, w, hgt);
             size_t painted = 0;
             for (uint32_t p : pixels) painted += (p >> 24) != 0;
-            std::printf("frame %u rendered to %s (%dx%d, %zu painted pixels)\n", player->CurrentFrame(), png.c_str(), w, hgt, painted);
+            std::printf("frame %u rendered to %s (%dx%d, %zu painted pixels)\n", player->CurrentFrame(), png.c_str(), w,
+                        hgt, painted);
         }
         PlayerDiagnostics d = Diagnose(*player);
         if (!d.skippedTags.empty()) {

@@ -105,7 +105,8 @@ Matrix Matrix::Rotate(double degrees, double x, double y) {
 }
 
 Matrix Matrix::operator*(const Matrix& m) const {
-    return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+    return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
+            b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
 }
 
 // ---- BitWriter
@@ -529,7 +530,8 @@ Timeline& Timeline::Tag(uint16_t code, const std::vector<uint8_t>& body) {
     return *this;
 }
 
-Timeline& Timeline::Place(uint16_t depth, uint16_t id, Matrix m, const std::string& name, std::optional<ColorTransform> cx, uint16_t clipDepth) {
+Timeline& Timeline::Place(uint16_t depth, uint16_t id, Matrix m, const std::string& name,
+                          std::optional<ColorTransform> cx, uint16_t clipDepth) {
     BitWriter w;
     uint8_t flags = 0x02 | 0x04;
     if (cx) flags |= 0x08;
@@ -655,7 +657,8 @@ uint16_t Movie::DefineButton2(const Button& b) {
     return id;
 }
 
-uint16_t Movie::DefineEditText(double x, double y, double wPx, double hPx, const std::string& variable, const std::string& text) {
+uint16_t Movie::DefineEditText(double x, double y, double wPx, double hPx, const std::string& variable,
+                               const std::string& text) {
     uint16_t id = nextId_++;
     BitWriter w;
     w.U16(id);
@@ -675,7 +678,8 @@ uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>&
     for (uint32_t p : pixels) raw.insert(raw.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     uLongf len = compressBound(uLong(raw.size()));
     std::vector<uint8_t> z(len);
-    if (compress2(z.data(), &len, raw.data(), uLong(raw.size()), 9) != Z_OK) throw std::runtime_error("swfgen: zlib failed");
+    if (compress2(z.data(), &len, raw.data(), uLong(raw.size()), 9) != Z_OK)
+        throw std::runtime_error("swfgen: zlib failed");
     z.resize(len);
     BitWriter w;
     w.U16(id);
@@ -732,7 +736,8 @@ std::vector<uint8_t> Movie::Bytes(bool compressed) const {
     }
     uLongf len = compressBound(uLong(b.size()));
     std::vector<uint8_t> z(len);
-    if (compress2(z.data(), &len, b.data(), uLong(b.size()), 9) != Z_OK) throw std::runtime_error("swfgen: zlib failed");
+    if (compress2(z.data(), &len, b.data(), uLong(b.size()), 9) != Z_OK)
+        throw std::runtime_error("swfgen: zlib failed");
     out.insert(out.end(), z.begin(), z.begin() + len);
     return out;
 }

@@ -34,7 +34,7 @@ struct Matrix {
 
 struct ColorTransform {
     double rm = 1, gm = 1, bm = 1, am = 1; // multipliers, 1 = unchanged
-    int ra = 0, ga = 0, ba = 0, aa = 0;     // additions in colour units
+    int ra = 0, ga = 0, ba = 0, aa = 0;    // additions in colour units
 };
 
 struct GradientStop {
@@ -113,8 +113,8 @@ private:
         enum Kind { Style, Straight, Curve };
         Kind kind = Style;
         bool move = false;
-        int32_t x = 0, y = 0;        // move target or delta (twips)
-        int32_t cx = 0, cy = 0;      // curve control delta
+        int32_t x = 0, y = 0;   // move target or delta (twips)
+        int32_t cx = 0, cy = 0; // curve control delta
         std::optional<int> fill0, fill1, line;
     };
     Record& PendingStyle();
@@ -139,14 +139,16 @@ public:
     Actions& GotoLabel(const std::string& label);
     Actions& GetUrl(const std::string& url, const std::string& target);
     // fscommand(command, args): GetURL to "FSCommand:command" with args as the target.
-    Actions& FSCommand(const std::string& command, const std::string& args) { return GetUrl("FSCommand:" + command, args); }
+    Actions& FSCommand(const std::string& command, const std::string& args) {
+        return GetUrl("FSCommand:" + command, args);
+    }
     Actions& SetTarget(const std::string& target);
 
     Actions& ConstantPool(const std::vector<std::string>& strings);
     Actions& Push(const std::string& s);
     Actions& Push(const char* s) { return Push(std::string(s)); }
-    Actions& Push(double d);      // typed double
-    Actions& PushInt(int32_t v);  // typed integer
+    Actions& Push(double d);     // typed double
+    Actions& PushInt(int32_t v); // typed integer
     Actions& PushFloat(float f);
     Actions& PushBool(bool b);
     Actions& PushNull();
@@ -203,7 +205,7 @@ private:
     struct Item {
         uint8_t code;
         std::vector<uint8_t> body;
-        std::string label;  // for Label items (code 0) and branches
+        std::string label; // for Label items (code 0) and branches
         bool isLabel = false;
     };
     std::vector<Item> items_;
@@ -212,25 +214,40 @@ private:
 // Mouse conditions of a DefineButton2 action (the first condition byte).
 namespace cond {
 enum : uint8_t {
-    RollOver = 0x01,    // IdleToOverUp
-    RollOut = 0x02,     // OverUpToIdle
-    Press = 0x04,       // OverUpToOverDown
-    Release = 0x08,     // OverDownToOverUp
-    DragOut = 0x10,     // OverDownToOutDown
-    DragOver = 0x20,    // OutDownToOverDown
+    RollOver = 0x01,       // IdleToOverUp
+    RollOut = 0x02,        // OverUpToIdle
+    Press = 0x04,          // OverUpToOverDown
+    Release = 0x08,        // OverDownToOverUp
+    DragOut = 0x10,        // OverDownToOutDown
+    DragOver = 0x20,       // OutDownToOverDown
     ReleaseOutside = 0x40, // OutDownToIdle
 };
 }
 // Key codes of key-press conditions besides printable characters.
 namespace key {
-enum : uint8_t { Left = 1, Right = 2, Home = 3, End = 4, Insert = 5, Delete = 6, Backspace = 8, Enter = 13, Up = 14, Down = 15,
-                 PageUp = 16, PageDown = 17, Tab = 18, Escape = 19 };
+enum : uint8_t {
+    Left = 1,
+    Right = 2,
+    Home = 3,
+    End = 4,
+    Insert = 5,
+    Delete = 6,
+    Backspace = 8,
+    Enter = 13,
+    Up = 14,
+    Down = 15,
+    PageUp = 16,
+    PageDown = 17,
+    Tab = 18,
+    Escape = 19
+};
 }
 
 class Button {
 public:
     enum : uint8_t { Up = 1, Over = 2, Down = 4, Hit = 8 };
-    Button& Record(uint8_t states, uint16_t characterId, uint16_t depth, Matrix m = {}, std::optional<ColorTransform> cx = {});
+    Button& Record(uint8_t states, uint16_t characterId, uint16_t depth, Matrix m = {},
+                   std::optional<ColorTransform> cx = {});
     Button& OnMouse(uint8_t conditions, const Actions& a);
     Button& OnKey(uint8_t keyCode, const Actions& a);
     bool trackAsMenu = false;
@@ -284,7 +301,8 @@ public:
     uint16_t DefineSprite(const Timeline& t);
     uint16_t DefineButton2(const Button& b);
     // A minimal text field bound to a variable (drawn by players with fonts).
-    uint16_t DefineEditText(double x, double y, double w, double h, const std::string& variable, const std::string& text);
+    uint16_t DefineEditText(double x, double y, double w, double h, const std::string& variable,
+                            const std::string& text);
     // A DefineBitsLossless2 bitmap from premultiplied 0xAARRGGBB pixels.
     uint16_t DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels);
     // 8-bit mono PCM samples as an uncompressed sound.

@@ -77,7 +77,8 @@ public:
         state_.lastQuality = quality;
         for (int y = 0; y < std::min(kSquareSize, target.height); ++y) {
             uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.strideWords;
-            for (int x = 0; x < std::min(2 * kSquareSize, target.width); ++x) row[x] = x < kSquareSize ? kRed : kHalfGreen;
+            for (int x = 0; x < std::min(2 * kSquareSize, target.width); ++x)
+                row[x] = x < kSquareSize ? kRed : kHalfGreen;
         }
     }
 

@@ -16,7 +16,8 @@ std::wstring Text(const VARIANT& value) {
     VARIANT text;
     ::VariantInit(&text);
     std::wstring result = L"<not convertible>";
-    if (SUCCEEDED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR))) result.assign(V_BSTR(&text), ::SysStringLen(V_BSTR(&text)));
+    if (SUCCEEDED(::VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR)))
+        result.assign(V_BSTR(&text), ::SysStringLen(V_BSTR(&text)));
     ::VariantClear(&text);
     return result;
 }
@@ -129,9 +130,9 @@ TEST_F(FlashControlTest, DispatchPropertiesByPublishedDispid) {
         return v;
     };
     Case cases[] = {
-        {L"WMode", 133, bstr(L"Transparent")}, {L"Quality", 105, i4(0)},         {L"Quality2", 141, bstr(L"Medium")},
-        {L"Loop", 106, boolean(false)},        {L"Menu", 135, boolean(false)},   {L"BackgroundColor", 123, i4(0x123456)},
-        {L"Scale", 137, bstr(L"noScale")},     {L"ScaleMode", 120, i4(3)},       {L"Playing", 125, boolean(false)},
+        {L"WMode", 133, bstr(L"Transparent")}, {L"Quality", 105, i4(0)},       {L"Quality2", 141, bstr(L"Medium")},
+        {L"Loop", 106, boolean(false)},        {L"Menu", 135, boolean(false)}, {L"BackgroundColor", 123, i4(0x123456)},
+        {L"Scale", 137, bstr(L"noScale")},     {L"ScaleMode", 120, i4(3)},     {L"Playing", 125, boolean(false)},
     };
     for (Case& c : cases) {
         DISPID id = 0;
@@ -141,7 +142,8 @@ TEST_F(FlashControlTest, DispatchPropertiesByPublishedDispid) {
 
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS put = {&c.value, &named, 1, 1};
-        EXPECT_EQ(S_OK, flash->Invoke(c.id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr)) << c.name;
+        EXPECT_EQ(S_OK, flash->Invoke(c.id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr))
+            << c.name;
         VARIANT result;
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
         EXPECT_EQ(S_OK, flash->Invoke(c.id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr));
@@ -172,8 +174,10 @@ TEST_F(FlashControlTest, DispatchMethodsByPublishedDispid) {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     EXPECT_EQ(S_OK, flash->Invoke(132, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr));
     EXPECT_EQ(L"524288", Text(result)); // FlashVersion 0x80000
-    EXPECT_EQ(DISP_E_BADPARAMCOUNT, flash->Invoke(151, IID_NULL, 0, DISPATCH_METHOD, &getParams, nullptr, nullptr, nullptr));
-    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, flash->Invoke(9999, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT,
+              flash->Invoke(151, IID_NULL, 0, DISPATCH_METHOD, &getParams, nullptr, nullptr, nullptr));
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND,
+              flash->Invoke(9999, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr));
     ::VariantClear(&args[0]);
     ::VariantClear(&args[1]);
 }
@@ -292,7 +296,7 @@ TEST_F(FlashControlTest, DrawIntoAnyOtherDcGoesThroughATemporaryBitmap) {
 TEST_F(FlashControlTest, QualityReachesTheRenderer) {
     LoadMovie();
     struct Case {
-        int quality;            // -1: set Quality2 instead
+        int quality; // -1: set Quality2 instead
         const wchar_t* quality2;
         int engineQuality;
     };
@@ -323,7 +327,8 @@ TEST_F(FlashControlTest, ActivatesWindowlessWhenTheSiteAgrees) {
     SetWMode(L"Transparent");
     Dib32 buffer(200, 200);
     buffer.Fill(kUntouched);
-    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, buffer.dc(), nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(S_OK,
+              view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, buffer.dc(), nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(kRed, buffer.At(site.position.left, site.position.top));
     EXPECT_EQ(kUntouched, buffer.At(site.position.left - 1, site.position.top));
 }

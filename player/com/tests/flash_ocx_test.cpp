@@ -57,7 +57,8 @@ protected:
         modulePath += L"Flash.ocx";
         module.reset(::LoadLibraryW(modulePath.c_str()));
         ASSERT_TRUE(module) << "cannot load Flash.ocx";
-        auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(::GetProcAddress(module.get(), "DllRegisterServer"));
+        auto registerServer =
+            reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(::GetProcAddress(module.get(), "DllRegisterServer"));
         ASSERT_NE(nullptr, registerServer);
         ASSERT_EQ(S_OK, registerServer());
     }
@@ -156,9 +157,10 @@ TEST_F(FlashOcxTest, DrawShowsTheMoviesPixelsAndLeavesTheRestAsItWas) {
         long backgroundColor;
         uint32_t background;
     };
-    for (Case c : {Case{L"Transparent", -1, kUntouched}, Case{L"Opaque", -1, 0xFF0000FF}, Case{L"Opaque", 0x00FF00, 0xFF00FF00}}) {
-        SCOPED_TRACE(::testing::Message() << (c.wmode == std::wstring(L"Opaque") ? "opaque " : "transparent ")
-                                          << c.backgroundColor);
+    for (Case c : {Case{L"Transparent", -1, kUntouched}, Case{L"Opaque", -1, 0xFF0000FF},
+                   Case{L"Opaque", 0x00FF00, 0xFF00FF00}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.wmode == std::wstring(L"Opaque") ? "opaque " : "transparent ") << c.backgroundColor);
         flash->put_WMode(Bstr(c.wmode).value);
         flash->put_BackgroundColor(c.backgroundColor);
         Dib32 buffer(100, 100);

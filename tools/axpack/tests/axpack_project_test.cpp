@@ -57,13 +57,21 @@ TEST(AxpackSettings, EveryFieldSurvivesTheProjectFile) {
         for (const auto& f : kSettingsFields) {
             ++k;
             switch (f.type) {
-            case FieldType::Byte: s.SetNumber(f, (k * 37) % 256); break;
-            case FieldType::Int32: s.SetNumber(f, variant ? -k * 1000003 : k); break;
-            case FieldType::Colour: s.SetNumber(f, variant ? 0x1FFFFFFF : 0x00A0B0C0 + k); break;
-            case FieldType::Set: s.SetNumber(f, variant ? 0x35 : k % 16); break;
+            case FieldType::Byte:
+                s.SetNumber(f, (k * 37) % 256);
+                break;
+            case FieldType::Int32:
+                s.SetNumber(f, variant ? -k * 1000003 : k);
+                break;
+            case FieldType::Colour:
+                s.SetNumber(f, variant ? 0x1FFFFFFF : 0x00A0B0C0 + k);
+                break;
+            case FieldType::Set:
+                s.SetNumber(f, variant ? 0x35 : k % 16);
+                break;
             case FieldType::Text: {
-                std::string text = variant ? "line 1\r\nline \"2\"\r\n\r\n\\ \x0B\x0A\x80\x81\xE9\xFF"
-                                           : "only " + std::string(f.name);
+                std::string text =
+                    variant ? "line 1\r\nline \"2\"\r\n\r\n\\ \x0B\x0A\x80\x81\xE9\xFF" : "only " + std::string(f.name);
                 s.SetText(f, text.substr(0, f.width));
                 break;
             }
@@ -75,7 +83,8 @@ TEST(AxpackSettings, EveryFieldSurvivesTheProjectFile) {
                 for (size_t i = variant; i < f.count; i += 2)
                     s.SetFont(f, i, {int32_t(0x123456 + i), -11, "Font \xE9" + std::to_string(i), uint8_t(i), 8, 5});
                 break;
-            case FieldType::Unused: break;
+            case FieldType::Unused:
+                break;
             }
         }
         // Counts that match their lists (written without a count line) or not.
@@ -179,7 +188,8 @@ tag = "images/big/"
     EXPECT_EQ(project.files[0].name, "a.txt");
     EXPECT_EQ(project.files[1].tag, "images\\big");
     EXPECT_EQ(project.files[1].name, "other.bin");
-    EXPECT_EQ(project.settings.PlugInList(), "p.\x0B" "A.TXT x y\x0A");
+    EXPECT_EQ(project.settings.PlugInList(), "p.\x0B"
+                                             "A.TXT x y\x0A");
 }
 
 // Each wrong project names the key (with its line) and the limit it broke.

@@ -222,9 +222,9 @@ TEST(AxpackSession, VerifyFindsDamageAndMissingParts) {
 
     // A session from elsewhere: no settings, a movie that is no SWF, a bad tag.
     std::vector<uint8_t> other = test::FakeImage();
-    test::AppendSession(other,
-                        {{"movie.swf", Bytes("GIF89a......"), kTagMainMovie}, {"x.bin", Bytes("x"), ":ButtonStream:012"}},
-                        kRuntimeSessionName);
+    test::AppendSession(
+        other, {{"movie.swf", Bytes("GIF89a......"), kTagMainMovie}, {"x.bin", Bytes("x"), ":ButtonStream:012"}},
+        kRuntimeSessionName);
     WriteFile(p.dir.File("other.exe"), other);
     std::string problems;
     for (const auto& problem : VerifySession(p.dir.File("other.exe"))) problems += problem + "\n";
@@ -239,16 +239,21 @@ TEST(AxpackSession, ExtractRefusesPathsOutOfItsFolder) {
     struct Case {
         std::string name, tag;
     } cases[] = {
-        {"..", "."},           {"..\\evil.txt", "."}, {"../evil.txt", ""},  {"c:evil.txt", "."},
-        {"evil.txt", "..\\up"}, {"evil.txt", "a\\..\\..\\up"}, {"evil.txt", "\\root"}, {"evil.txt", "C:\\up"},
+        {"..", "."},
+        {"..\\evil.txt", "."},
+        {"../evil.txt", ""},
+        {"c:evil.txt", "."},
+        {"evil.txt", "..\\up"},
+        {"evil.txt", "a\\..\\..\\up"},
+        {"evil.txt", "\\root"},
+        {"evil.txt", "C:\\up"},
         {"evil.txt", "/root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " / " + c.tag);
         TempDir dir;
         std::vector<uint8_t> exe = test::FakeImage();
-        test::AppendSession(exe,
-                            {{"movie.swf", Swf(200), kTagMainMovie}, {c.name, Bytes("payload"), c.tag}},
+        test::AppendSession(exe, {{"movie.swf", Swf(200), kTagMainMovie}, {c.name, Bytes("payload"), c.tag}},
                             kRuntimeSessionName);
         WriteFile(dir.File("evil.exe"), exe);
         try {
