@@ -18,7 +18,7 @@
 #include "base/file_system.h"
 #include "builder.h"
 #include "project.h"
-#include "session_inspect.h"
+#include "session_contents.h"
 #include "settings_keys.h"
 #include "text_encoding.h"
 

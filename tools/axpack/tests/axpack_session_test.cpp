@@ -12,7 +12,7 @@
 #include "payload/settings_record.h"
 #include "project.h"
 #include "session_fixture.h"
-#include "session_inspect.h"
+#include "session_contents.h"
 #include "tags.h"
 #include "ui/password_digest.h"
 

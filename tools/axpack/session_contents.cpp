@@ -1,4 +1,4 @@
-#include "session_inspect.h"
+#include "session_contents.h"
 
 #include <cstdio>
 #include <filesystem>
