@@ -9,6 +9,7 @@
 #include <random>
 
 #include "base/error.h"
+#include "ratio_reporter.h"
 #include "base/file_system.h"
 #include "payload/orv_exe_appender.h"
 #include "payload/session_format.h"
@@ -114,28 +115,10 @@ void BM_InflateAndCopyBaseline(benchmark::State& state) {
 BENCHMARK(BM_Extract)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_InflateAndCopyBaseline)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// Keeps each benchmark's real time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TheFixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_Extract") && t.count("BM_InflateAndCopyBaseline"))
-        std::printf("extraction / inflate-and-copy baseline: %.3f\n", t["BM_Extract"] / t["BM_InflateAndCopyBaseline"]);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, "extraction / inflate-and-copy baseline", "BM_Extract",
+                              "BM_InflateAndCopyBaseline");
 }

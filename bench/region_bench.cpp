@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ratio_reporter.h"
 #include "window/alpha_scan.h"
 
 namespace {
@@ -59,26 +60,9 @@ void BM_ReadEveryPixelBaseline(benchmark::State& state) {
 BENCHMARK(BM_RegionFromAlpha)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadEveryPixelBaseline)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_RegionFromAlpha") && t.count("BM_ReadEveryPixelBaseline"))
-        std::printf("region from alpha / read-every-pixel baseline: %.3f\n",
-                    t["BM_RegionFromAlpha"] / t["BM_ReadEveryPixelBaseline"]);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioBenchmarks(argc, argv, "region from alpha / read-every-pixel baseline", "BM_RegionFromAlpha",
+                              "BM_ReadEveryPixelBaseline");
 }
