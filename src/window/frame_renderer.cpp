@@ -124,8 +124,11 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
         for (int32_t y = 0; y < height; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
             for (int32_t x = 0; x < width; ++x) {
+                // Exactly 0xFE: a screen copy that already holds this window
+                // (as under Wine) brings alpha 0xFF, which the player's own
+                // opaque pixels would then match.
                 uint32_t& px = bits_[row + size_t(x)];
-                px |= 0xFE000000u;
+                px = (px & 0x00FFFFFFu) | 0xFE000000u;
                 backgroundCopy_[row + size_t(x)] = px;
             }
         }

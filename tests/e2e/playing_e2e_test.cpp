@@ -30,7 +30,9 @@ std::vector<uint8_t> ProbeMovie(int version = 8) {
     check.Push("1|hello|1").StringEquals().If("match").Stop().Jump("end");
     check.Label("match").GotoFrame(1).Stop().Label("end");
     m.Place(1, redId).Action(check).ShowFrame();
-    m.Remove(1).Place(1, greenId).Action(Actions().Stop()).ShowFrame();
+    // No stop here: the runtime's Play after loading runs the loop again, so
+    // the same picture is drawn over and over, and must stay visible.
+    m.Remove(1).Place(1, greenId).ShowFrame();
     return m.Bytes();
 }
 
