@@ -32,9 +32,16 @@ bool FileEmptyOrMissing(const std::string& path) {
 
 TfrmMain::TfrmMain(HINSTANCE instance, CommandLine commandLine)
     : instance_(instance), commandLine_(std::move(commandLine)) {
-    WindowStyles styles;
-    if (!CreateParams(styles)) return;
-    CreateMainWindow(styles);
+    try {
+        CreateMainWindow(CreateParams());
+    } catch (const std::exception& e) {
+        // Without a window the program ends as its message loop starts, with
+        // the code of an abandoned window creation.
+        ShowExceptionBox(e.what());
+        StartupFailed = true;
+        RequestQuit(kQuitSettingsTooShort);
+        return;
+    }
     FormCreate();
 }
 
@@ -45,7 +52,7 @@ TfrmMain::~TfrmMain() {
 
 // ---- Window-parameter step ----
 
-bool TfrmMain::CreateParams(WindowStyles& styles) {
+WindowStyles TfrmMain::CreateParams() {
     const uint8_t reserved[8] = {};
     movieStream_.Write(reserved);
     RunMemoryPass();
@@ -53,8 +60,7 @@ bool TfrmMain::CreateParams(WindowStyles& styles) {
     auto& settingsBytes = router_.settingsStream.data;
     while (settingsBytes.size() < kSettingsRecordSize) settingsBytes.resize(settingsBytes.size() + 8, 0);
     Settings = ProjectSettings::Load(settingsBytes);
-    styles = DecideWindowStyles(Settings, LayeredAvailable);
-    return true;
+    return DecideWindowStyles(Settings, LayeredAvailable);
 }
 
 void TfrmMain::RunMemoryPass() {

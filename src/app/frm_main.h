@@ -68,8 +68,8 @@ public:
     std::vector<std::pair<std::string, std::string>> FlashVariables;
 
 private:
-    // The window-parameter step; false when the window must not be created.
-    bool CreateParams(WindowStyles& styles);
+    // The window-parameter step: reads the session into memory and decides the styles.
+    WindowStyles CreateParams();
     void RunMemoryPass();
     void CreateMainWindow(const WindowStyles& styles);
     void FormCreate();
