@@ -11,7 +11,7 @@ sudo_cmd=""
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libjpeg62-turbo-dev libcairo2-dev libtomlplusplus-dev libcli11-dev
+  libjpeg62-turbo-dev libcairo2-dev pkg-config libtomlplusplus-dev libcli11-dev
   mingw-w64 g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32 xvfb x11-utils xauth dpkg-dev imagemagick
 )
