@@ -87,44 +87,23 @@ struct SolidSink {
     }
 };
 
-struct GradientSink {
-    const Surface& s;
+// Colours from the gradient's look-up table at a point of gradient space.
+struct GradientSampler {
     const Paint& p;
     bool radial;
-    uint32_t* Row(int y) const { return s.pixels + ptrdiff_t(y) * s.strideWords; }
-    uint32_t Sample(double gx, double gy) const {
+    uint32_t operator()(double gx, double gy) const {
         double t = radial ? std::sqrt(gx * gx + gy * gy) / 16384.0 : (gx + 16384.0) / 32768.0;
         int i = std::isfinite(t) ? int(std::clamp(t * 255.0 + 0.5, 0.0, 255.0)) : 255;
         return p.lut[i];
     }
-    template <class CoverAt> void Run(int y, int x, int len, CoverAt coverAt) {
-        uint32_t* d = Row(y) + x;
-        const Matrix& m = p.toGradient;
-        double gx = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;
-        double gy = m.b * (x + 0.5) + m.d * (y + 0.5) + m.ty;
-        for (int i = 0; i < len; ++i) {
-            uint32_t src = Sample(gx, gy);
-            uint8_t cov = coverAt(i);
-            if (cov != 255) src = ScalePixel(src, cov);
-            d[i] = BlendOver(src, d[i]);
-            gx += m.a;
-            gy += m.b;
-        }
-    }
-    void Solid(int y, int x, int len, uint8_t cover) {
-        Run(y, x, len, [cover](int) { return cover; });
-    }
-    void Cells(int y, int x, int len, const uint8_t* covers) {
-        Run(y, x, len, [covers](int i) { return covers[i]; });
-    }
 };
 
-struct BitmapSink {
-    const Surface& s;
+// Colours from the bitmap at a point of bitmap space, through the colour
+// transform unless it is the identity.
+struct BitmapSampler {
     const Paint& p;
     bool identity;
-    uint32_t* Row(int y) const { return s.pixels + ptrdiff_t(y) * s.strideWords; }
-    uint32_t Sample(double bx, double by) const {
+    uint32_t operator()(double bx, double by) const {
         const BitmapDef& b = *p.bitmap;
         if (!std::isfinite(bx) || !std::isfinite(by)) return 0;
         double fx = std::floor(bx), fy = std::floor(by);
@@ -146,18 +125,26 @@ struct BitmapSink {
         return Premultiply(
             p.colorTransform.Apply(Rgba{un((c >> 16) & 0xff), un((c >> 8) & 0xff), un(c & 0xff), uint8_t(a)}));
     }
+};
+
+// Spans whose colours are sampled pixel by pixel through the paint's matrix.
+template <class Sampler> struct SampledSink {
+    const Surface& s;
+    const Paint& p;
+    Sampler sample;
+    uint32_t* Row(int y) const { return s.pixels + ptrdiff_t(y) * s.strideWords; }
     template <class CoverAt> void Run(int y, int x, int len, CoverAt coverAt) {
         uint32_t* d = Row(y) + x;
         const Matrix& m = p.toGradient;
-        double bx = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;
-        double by = m.b * (x + 0.5) + m.d * (y + 0.5) + m.ty;
+        double u = m.a * (x + 0.5) + m.c * (y + 0.5) + m.tx;
+        double v = m.b * (x + 0.5) + m.d * (y + 0.5) + m.ty;
         for (int i = 0; i < len; ++i) {
-            uint32_t src = Sample(bx, by);
+            uint32_t src = sample(u, v);
             uint8_t cov = coverAt(i);
             if (cov != 255) src = ScalePixel(src, cov);
             d[i] = BlendOver(src, d[i]);
-            bx += m.a;
-            by += m.b;
+            u += m.a;
+            v += m.b;
         }
     }
     void Solid(int y, int x, int len, uint8_t cover) {
@@ -172,13 +159,13 @@ struct BitmapSink {
 
 void FillCells(Rasterizer& raster, const Surface& surface, const Paint& paint, FillRule rule, bool antiAlias) {
     if (paint.kind == Paint::Kind::Bitmap) {
-        BitmapSink sink{surface, paint, paint.colorTransform.IsIdentity()};
+        SampledSink<BitmapSampler> sink{surface, paint, {paint, paint.colorTransform.IsIdentity()}};
         raster.Sweep(rule, antiAlias, sink);
     } else if (paint.kind == Paint::Kind::Solid) {
         SolidSink sink{surface, paint.color};
         raster.Sweep(rule, antiAlias, sink);
     } else {
-        GradientSink sink{surface, paint, paint.kind == Paint::Kind::Radial};
+        SampledSink<GradientSampler> sink{surface, paint, {paint, paint.kind == Paint::Kind::Radial}};
         raster.Sweep(rule, antiAlias, sink);
     }
 }

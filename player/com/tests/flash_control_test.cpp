@@ -22,35 +22,15 @@ std::wstring Text(const VARIANT& value) {
     return result;
 }
 
-struct Bstr {
-    BSTR value;
-    explicit Bstr(const wchar_t* text) : value(::SysAllocString(text)) {}
-    Bstr() : value(nullptr) {}
-    ~Bstr() { ::SysFreeString(value); }
-    std::wstring str() const { return value ? std::wstring(value, ::SysStringLen(value)) : std::wstring(); }
-};
-
-class FlashControlTest : public ::testing::Test {
+class FlashControlTest : public HostedControlTest {
 protected:
     void SetUp() override {
         ASSERT_HRESULT_SUCCEEDED(::OleInitialize(nullptr));
         ASSERT_EQ(S_OK, CreateFlashControl(IID_IShockwaveFlash, flash.put_void()));
-        persist = flash.As<IPersistStreamInit>(IID_IPersistStreamInit);
-        ole = flash.As<IOleObject>(IID_IOleObject);
-        view = flash.As<IViewObjectEx>(IID_IViewObjectEx);
-        windowless = flash.As<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
-        ASSERT_TRUE(persist && ole && view && windowless);
+        QueryInterfaces();
     }
     void TearDown() override {
-        if (ole) {
-            ole->Close(OLECLOSE_NOSAVE);
-            ole->SetClientSite(nullptr);
-        }
-        windowless.reset();
-        view.reset();
-        ole.reset();
-        persist.reset();
-        flash.reset();
+        HostedControlTest::TearDown();
         ::OleUninitialize();
     }
 
@@ -78,16 +58,6 @@ protected:
     }
 
     HRESULT SetWMode(const wchar_t* mode) { return flash->put_WMode(Bstr(mode).value); }
-
-    // The container outlives the control, which holds on to site and sink.
-    ax::UniqueWindow host = MakeHostWindow();
-    TestSite site{host.get()};
-    EventSink sink;
-    ax::ComPtr<IShockwaveFlash> flash;
-    ax::ComPtr<IPersistStreamInit> persist;
-    ax::ComPtr<IOleObject> ole;
-    ax::ComPtr<IViewObjectEx> view;
-    ax::ComPtr<IOleInPlaceObjectWindowless> windowless;
 };
 
 TEST_F(FlashControlTest, FlashVersionIsEightUnlessTheEnvironmentAsksForAnother) {

@@ -20,13 +20,6 @@ using swfgen::Shape;
 constexpr uint32_t kUntouched = 0x00ABCDEF;
 constexpr uint32_t kOpaqueRed = 0xFFFF0000;
 
-struct Bstr {
-    BSTR value;
-    explicit Bstr(const wchar_t* text = nullptr) : value(text ? ::SysAllocString(text) : nullptr) {}
-    ~Bstr() { ::SysFreeString(value); }
-    std::wstring str() const { return value ? std::wstring(value, ::SysStringLen(value)) : std::wstring(); }
-};
-
 std::wstring RegistryText(const std::wstring& key, const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof(value);
@@ -45,7 +38,7 @@ Movie SquareMovie(double frameRate = 12) {
     return movie;
 }
 
-class FlashOcxTest : public ::testing::Test {
+class FlashOcxTest : public HostedControlTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_HRESULT_SUCCEEDED(::OleInitialize(nullptr));
@@ -67,29 +60,13 @@ protected:
     void SetUp() override {
         ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash,
                                            flash.put_void()));
-        persist = flash.As<IPersistStreamInit>(IID_IPersistStreamInit);
-        ole = flash.As<IOleObject>(IID_IOleObject);
-        view = flash.As<IViewObjectEx>(IID_IViewObjectEx);
-        windowless = flash.As<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
-        ASSERT_TRUE(persist && ole && view && windowless);
+        QueryInterfaces();
         auto container = flash.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
         ax::ComPtr<IConnectionPoint> point;
         ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_ShockwaveFlashEvents, point.put()));
         DWORD cookie = 0;
         ASSERT_EQ(S_OK, point->Advise(&sink, &cookie));
     }
-    void TearDown() override {
-        if (ole) {
-            ole->Close(OLECLOSE_NOSAVE);
-            ole->SetClientSite(nullptr);
-        }
-        windowless.reset();
-        view.reset();
-        ole.reset();
-        persist.reset();
-        flash.reset();
-    }
-
     void Load(const Movie& movie) { ASSERT_EQ(S_OK, persist->Load(MovieStream(movie.Bytes()).get())); }
 
     void ActivateWindowless() {
@@ -121,15 +98,6 @@ protected:
 
     static inline std::wstring modulePath;
     static inline ax::UniqueModule module;
-
-    ax::UniqueWindow host = MakeHostWindow();
-    TestSite site{host.get()};
-    EventSink sink;
-    ax::ComPtr<IShockwaveFlash> flash;
-    ax::ComPtr<IPersistStreamInit> persist;
-    ax::ComPtr<IOleObject> ole;
-    ax::ComPtr<IViewObjectEx> view;
-    ax::ComPtr<IOleInPlaceObjectWindowless> windowless;
 };
 
 TEST_F(FlashOcxTest, RegistersItsClassAndIsCreatedFromIt) {

@@ -3,6 +3,7 @@
 // windowless activation, an event sink, a 32-bit frame buffer and the stream
 // hosts hand to IPersistStreamInit::Load.
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <ocidl.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "base/com_ptr.h"
 #include "base/unique_handle.h"
+#include "shockwave_flash.h"
 
 namespace axplayer::testing {
 
@@ -137,5 +139,49 @@ void PumpMessages(DWORD milliseconds);
 
 // A hidden top-level window to parent the control.
 ax::UniqueWindow MakeHostWindow();
+
+// A BSTR owned for the length of a call.
+struct Bstr {
+    BSTR value;
+    explicit Bstr(const wchar_t* text = nullptr) : value(text ? ::SysAllocString(text) : nullptr) {}
+    ~Bstr() { ::SysFreeString(value); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    std::wstring str() const { return value ? std::wstring(value, ::SysStringLen(value)) : std::wstring(); }
+};
+
+// A container holding a control: its window, site and event sink, and the
+// interfaces it uses. A fixture creates `flash`, then calls QueryInterfaces.
+class HostedControlTest : public ::testing::Test {
+protected:
+    void QueryInterfaces() {
+        persist = flash.As<IPersistStreamInit>(IID_IPersistStreamInit);
+        ole = flash.As<IOleObject>(IID_IOleObject);
+        view = flash.As<IViewObjectEx>(IID_IViewObjectEx);
+        windowless = flash.As<IOleInPlaceObjectWindowless>(IID_IOleInPlaceObjectWindowless);
+        ASSERT_TRUE(persist && ole && view && windowless);
+    }
+    void TearDown() override {
+        if (ole) {
+            ole->Close(OLECLOSE_NOSAVE);
+            ole->SetClientSite(nullptr);
+        }
+        windowless.reset();
+        view.reset();
+        ole.reset();
+        persist.reset();
+        flash.reset();
+    }
+
+    // The container outlives the control, which holds on to site and sink.
+    ax::UniqueWindow host = MakeHostWindow();
+    TestSite site{host.get()};
+    EventSink sink;
+    ax::ComPtr<IShockwaveFlash> flash;
+    ax::ComPtr<IPersistStreamInit> persist;
+    ax::ComPtr<IOleObject> ole;
+    ax::ComPtr<IViewObjectEx> view;
+    ax::ComPtr<IOleInPlaceObjectWindowless> windowless;
+};
 
 } // namespace axplayer::testing
