@@ -26,15 +26,31 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo_cmd dpkg --add-architecture i386
   need_update=1
 fi
-# Source packages are needed for the cross-built libjpeg-turbo.
-if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/axengine-src.sources; then
-  $sudo_cmd tee /etc/apt/sources.list.d/axengine-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+# Source packages are needed for the cross-built libjpeg-turbo. The entries
+# are derived from the machine's own binary sources (the same URIs, suites,
+# components and keyring) with the deb-src type.
+src_stanzas=/etc/apt/sources.list.d/axengine-src.sources
+src_lines=/etc/apt/sources.list.d/axengine-src.list
+if [ ! -s "$src_stanzas" ] && [ ! -s "$src_lines" ]; then
+  stanzas=$(
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      # Paragraph mode: one deb822 stanza a record, comment lines dropped.
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           { gsub(/(^|\n)#[^\n]*/, "") }
+           /(^|\n)Types:([^\n]* )?deb( |\n|$)/ && !/(^|\n)Enabled: *no/ {
+             sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+    done
+  )
+  lines=$(for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            [ -f "$f" ] && sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$f"
+          done; true)
+  if [ -z "$stanzas" ] && [ -z "$lines" ]; then
+    echo "setup: no apt sources of type deb to derive a source entry from" >&2
+    exit 1
+  fi
+  [ -z "$stanzas" ] || printf '%s\n' "$stanzas" | $sudo_cmd tee "$src_stanzas" >/dev/null
+  [ -z "$lines" ] || printf '%s\n' "$lines" | $sudo_cmd tee "$src_lines" >/dev/null
   need_update=1
 fi
 
