@@ -8,8 +8,25 @@ void Rasterizer::Reset(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     cells_.clear();
-    cur_ = {0x7fffffff, 0x7fffffff, 0, 0};
+    cur_ = kNoCell;
+    left_ = 0;
+    right_ = 1;
     limitHit_ = false;
+}
+
+void Rasterizer::SetStyles(uint32_t left, uint32_t right) {
+    if (left == left_ && right == right_) return;
+    Flush();
+    cur_ = kNoCell;
+    left_ = left;
+    right_ = right;
+}
+
+void Rasterizer::PrepareSweep(bool byStyle) {
+    Flush();
+    cur_ = kNoCell;
+    SortCells(byStyle);
+    cells_.clear();
 }
 
 // Clips to the rows of the box exactly, and to its columns by clamping: a
@@ -220,8 +237,9 @@ void Rasterizer::LineFixed(int x1, int y1, int x2, int y2) {
     HLine(ey1, xFrom, kScale - first, x2, fy2);
 }
 
-// Counting sort by row, then each row by column.
-void Rasterizer::SortCells() {
+// Counting sort by row, then each row by column (and style first when
+// asked).
+void Rasterizer::SortCells(bool byStyle) {
     rowStart_.assign(size_t(height_) + 2, 0);
     size_t kept = 0;
     for (const Cell& c : cells_) {
@@ -236,6 +254,9 @@ void Rasterizer::SortCells() {
         if (c.y >= 0 && c.y < height_) sorted_[rowStart_[c.y + 1]++] = c;
     }
     // rowStart_[y] is now the start of row y and rowStart_[y + 1] its end.
+    auto before = [byStyle](const Cell& l, const Cell& r) {
+        return byStyle && l.style != r.style ? l.style < r.style : l.x < r.x;
+    };
     for (int y = 0; y < height_; ++y) {
         Cell* b = sorted_.data() + rowStart_[y];
         Cell* e = sorted_.data() + rowStart_[y + 1];
@@ -243,14 +264,14 @@ void Rasterizer::SortCells() {
             for (Cell* i = b + 1; i < e; ++i) {
                 Cell v = *i;
                 Cell* j = i;
-                while (j > b && (j - 1)->x > v.x) {
+                while (j > b && before(v, *(j - 1))) {
                     *j = *(j - 1);
                     --j;
                 }
                 *j = v;
             }
         } else {
-            std::sort(b, e, [](const Cell& l, const Cell& r) { return l.x < r.x; });
+            std::sort(b, e, before);
         }
     }
 }

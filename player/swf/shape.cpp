@@ -7,8 +7,12 @@ namespace {
 Rgba ReadColor(ByteReader& r, int version) { return version >= 3 ? ReadRgba(r) : ReadRgb(r); }
 
 void ReadGradient(ByteReader& r, int version, FillStyle& f) {
-    r.UB(2); // spread mode: pad is drawn for all
-    r.UB(2); // interpolation mode: RGB for all
+    uint32_t spread = r.UB(2);
+    // The reserved spread value draws as pad, as players do.
+    f.spread = spread == 1   ? FillStyle::Spread::Reflect
+               : spread == 2 ? FillStyle::Spread::Repeat
+                             : FillStyle::Spread::Pad;
+    f.linearRgb = r.UB(2) == 1;
     int n = int(r.UB(4));
     f.stops.resize(n);
     for (auto& s : f.stops) {
@@ -26,17 +30,21 @@ std::vector<LineStyle> ReadLineStyles(ByteReader& r, int version) {
         LineStyle ls;
         ls.width = r.U16();
         if (version >= 4) {
-            r.UB(2); // start cap
+            auto cap = [](uint32_t v) { return v == 1 ? CapStyle::None : v == 2 ? CapStyle::Square : CapStyle::Round; };
+            ls.startCap = cap(r.UB(2));
             uint32_t join = r.UB(2);
-            bool hasFill = r.Flag();
-            r.UB(5);                // no h/v scale, pixel hinting, reserved
-            r.UB(1);                // no close
-            r.UB(2);                // end cap
-            if (join == 2) r.U16(); // miter limit
-            if (hasFill) {
-                FillStyle f = ReadFillStyle(r, version);
-                ls.color =
-                    f.kind == FillStyle::Kind::Solid ? f.color : (f.stops.empty() ? Rgba{} : f.stops.front().color);
+            ls.join = join == 1 ? JoinStyle::Bevel : join == 2 ? JoinStyle::Miter : JoinStyle::Round;
+            ls.hasFill = r.Flag();
+            ls.noHScale = r.Flag();
+            ls.noVScale = r.Flag();
+            ls.pixelHinting = r.Flag();
+            r.UB(5); // reserved
+            ls.noClose = r.Flag();
+            ls.endCap = cap(r.UB(2));
+            if (join == 2) ls.miterLimit = r.U16() / 256.0;
+            if (ls.hasFill) {
+                ls.fill = ReadFillStyle(r, version);
+                ls.color = ls.fill.kind == FillStyle::Kind::Solid ? ls.fill.color : Rgba{};
             } else {
                 ls.color = ReadRgba(r);
             }
@@ -83,6 +91,7 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     case 0x43:
         f.kind = FillStyle::Kind::Bitmap;
         f.repeat = type == 0x40 || type == 0x42;
+        f.smooth = type == 0x40 || type == 0x41;
         f.bitmapId = r.U16();
         f.matrix = ReadMatrix(r);
         break;
@@ -98,6 +107,7 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
         shape.fills = ReadFillStyles(r, version);
         shape.lines = ReadLineStyles(r, version);
     }
+    shape.groups.push_back({0, 0, uint32_t(shape.fills.size()), 0, uint32_t(shape.lines.size())});
     int fillBits = int(r.UB(4));
     int lineBits = int(r.UB(4));
     int32_t x = 0, y = 0;
@@ -166,6 +176,8 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
             auto lines = ReadLineStyles(r, version);
             shape.fills.insert(shape.fills.end(), fills.begin(), fills.end());
             shape.lines.insert(shape.lines.end(), lines.begin(), lines.end());
+            shape.groups.push_back(
+                {uint32_t(shape.edges.size()), fillBase, uint32_t(fills.size()), lineBase, uint32_t(lines.size())});
             fillBits = int(r.UB(4));
             lineBits = int(r.UB(4));
             fill0 = fill1 = line = 0;
@@ -181,7 +193,7 @@ ShapeDef ReadShape(ByteReader& r, int version) {
     s.bounds = ReadRect(r);
     if (version >= 4) {
         ReadRect(r); // edge bounds
-        r.U8();      // winding rule and stroke hints
+        s.nonZeroWinding = r.U8() & 0x04;
     }
     ReadShapeRecords(r, version, s, true);
     return s;

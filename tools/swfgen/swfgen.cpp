@@ -166,9 +166,9 @@ Matrix Shape::GradientBox(double x, double y, double w, double h, double degrees
     double sx = w * 20 / 32768, sy = h * 20 / 32768;
     return {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), x + w / 2, y + h / 2};
 }
-int Shape::BitmapFill(uint16_t bitmapId, Matrix m, bool repeat) {
+int Shape::BitmapFill(uint16_t bitmapId, Matrix m, bool repeat, bool smooth) {
     Fill f;
-    f.type = repeat ? 0x40 : 0x41;
+    f.type = uint8_t((repeat ? 0x40 : 0x41) | (smooth ? 0 : 0x02));
     f.bitmapId = bitmapId;
     f.matrix = {m.a * 20, m.b * 20, m.c * 20, m.d * 20, m.tx, m.ty};
     fills_.push_back(f);
@@ -610,7 +610,7 @@ uint16_t Movie::DefineShape(const Shape& s, int version) {
     WriteRect(w, b[0], b[1], b[2], b[3]);
     if (version == 4) {
         WriteRect(w, b[0], b[1], b[2], b[3]);
-        w.U8(0);
+        w.U8(s.nonZeroWinding ? 0x04 : 0);
     }
     w.Bytes(s.EncodeRecords(version));
     Tag(codes[version - 1], w.Data());

@@ -78,8 +78,9 @@ public:
     int RadialGradient(std::vector<GradientStop> stops, Matrix m);
     static Matrix GradientBox(double x, double y, double w, double h, double degrees = 0);
     int LineStyle(double widthPx, Color c);
-    // A bitmap fill; `m` maps bitmap pixels to the shape's pixels.
-    int BitmapFill(uint16_t bitmapId, Matrix m = {}, bool repeat = true);
+    // A bitmap fill; `m` maps bitmap pixels to the shape's pixels. Smoothed
+    // fills are sampled bilinearly, others take the nearest pixel.
+    int BitmapFill(uint16_t bitmapId, Matrix m = {}, bool repeat = true, bool smooth = false);
 
     // Path drawing in pixels. Style changes take effect at the next edge.
     Shape& Fill0(int style);
@@ -95,6 +96,9 @@ public:
     Shape& Ellipse(double cx, double cy, double rx, double ry, int fill, int line = 0);
     Shape& Circle(double cx, double cy, double r, int fill, int line = 0) { return Ellipse(cx, cy, r, r, fill, line); }
     Shape& Polygon(const std::vector<std::pair<double, double>>& points, int fill, int line = 0);
+
+    // DefineShape4 only: fill overlaps by the non-zero rule (else even-odd).
+    bool nonZeroWinding = false;
 
     // The SHAPEWITHSTYLE record for DefineShape `version` (1-4), after the bounds.
     std::vector<uint8_t> EncodeRecords(int version) const;

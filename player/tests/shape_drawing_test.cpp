@@ -1,0 +1,68 @@
+// Shapes as drawn through the whole engine: fills that share an edge, fill
+// rules, strokes with their caps and joins, gradients with their spreads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "test_support.h"
+
+namespace axplayer {
+namespace {
+
+using namespace test;
+using swfgen::Color;
+
+// A square split by a curve into a red and a blue fill that share it.
+swfgen::Shape SplitSquare() {
+    swfgen::Shape s;
+    int red = s.SolidFill({255, 0, 0}), blue = s.SolidFill({0, 0, 255});
+    s.Fill0(0).Fill1(red).MoveTo(4, 4).LineTo(15.3, 4);
+    s.Fill0(blue).CurveTo(35, 20, 27.7, 36);
+    s.Fill0(0).LineTo(4, 36).LineTo(4, 4);
+    s.Fill0(0).Fill1(blue).MoveTo(15.3, 4).LineTo(36, 4).LineTo(36, 36).LineTo(27.7, 36);
+    return s;
+}
+
+TEST(Fills, SharingAnEdgeLeavesNoPartialAlphaAlongIt) {
+    using M = swfgen::Matrix;
+    for (const M& m : {M{}, M::Rotate(17, 20, 2), M::Scale(1.37, 0.91, 0.3, 0.7)}) {
+        swfgen::Movie movie(60, 60);
+        movie.Place(1, movie.DefineShape(SplitSquare()), m);
+        movie.ShowFrame();
+        auto p = Load(movie);
+        Canvas c = Render(*p, 60, 60);
+        // Pixels whose centre lies two pixels or more inside the square.
+        double det = m.a * m.d - m.b * m.c;
+        int inside = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                double px = x + 0.5 - m.tx, py = y + 0.5 - m.ty;
+                double sx = (m.d * px - m.c * py) / det, sy = (-m.b * px + m.a * py) / det;
+                if (sx < 6 || sx > 34 || sy < 6 || sy > 34) continue;
+                ++inside;
+                ASSERT_EQ(Alpha(c.At(x, y)), 255) << "pixel " << x << "," << y;
+            }
+        EXPECT_GT(inside, 500);
+    }
+}
+
+// Two overlapping squares drawn in one direction: the overlap has winding
+// two, which even-odd leaves empty and non-zero fills.
+TEST(Fills, TheShapesFillRuleDecidesOverlaps) {
+    for (bool nonZero : {false, true}) {
+        swfgen::Shape s;
+        int red = s.SolidFill({255, 0, 0});
+        s.Rect(0, 0, 20, 20, red).Rect(10, 0, 20, 20, red);
+        s.nonZeroWinding = nonZero;
+        swfgen::Movie movie(30, 20);
+        movie.Place(1, movie.DefineShape(s, 4));
+        movie.ShowFrame();
+        auto p = Load(movie);
+        Canvas c = Render(*p, 30, 20);
+        EXPECT_EQ(c.At(5, 10), 0xffff0000u);
+        EXPECT_EQ(Alpha(c.At(15, 10)), nonZero ? 255 : 0) << nonZero;
+    }
+}
+
+} // namespace
+} // namespace axplayer
