@@ -30,18 +30,7 @@ std::vector<LineStyle> ReadLineStyles(ByteReader& r, int version) {
         LineStyle ls;
         ls.width = r.U16();
         if (version >= 4) {
-            auto cap = [](uint32_t v) { return v == 1 ? CapStyle::None : v == 2 ? CapStyle::Square : CapStyle::Round; };
-            ls.startCap = cap(r.UB(2));
-            uint32_t join = r.UB(2);
-            ls.join = join == 1 ? JoinStyle::Bevel : join == 2 ? JoinStyle::Miter : JoinStyle::Round;
-            ls.hasFill = r.Flag();
-            ls.noHScale = r.Flag();
-            ls.noVScale = r.Flag();
-            ls.pixelHinting = r.Flag();
-            r.UB(5); // reserved
-            ls.noClose = r.Flag();
-            ls.endCap = cap(r.UB(2));
-            if (join == 2) ls.miterLimit = r.U16() / 256.0;
+            ReadLineStyleFlags(r, ls);
             if (ls.hasFill) {
                 ls.fill = ReadFillStyle(r, version);
                 ls.color = ls.fill.kind == FillStyle::Kind::Solid ? ls.fill.color : Rgba{};
@@ -66,6 +55,21 @@ std::vector<FillStyle> ReadFillStyles(ByteReader& r, int version) {
 }
 
 } // namespace
+
+void ReadLineStyleFlags(ByteReader& r, LineStyle& ls) {
+    auto cap = [](uint32_t v) { return v == 1 ? CapStyle::None : v == 2 ? CapStyle::Square : CapStyle::Round; };
+    ls.startCap = cap(r.UB(2));
+    uint32_t join = r.UB(2);
+    ls.join = join == 1 ? JoinStyle::Bevel : join == 2 ? JoinStyle::Miter : JoinStyle::Round;
+    ls.hasFill = r.Flag();
+    ls.noHScale = r.Flag();
+    ls.noVScale = r.Flag();
+    ls.pixelHinting = r.Flag();
+    r.UB(5); // reserved
+    ls.noClose = r.Flag();
+    ls.endCap = cap(r.UB(2));
+    if (join == 2) ls.miterLimit = r.U16() / 256.0;
+}
 
 FillStyle ReadFillStyle(ByteReader& r, int version) {
     FillStyle f;
@@ -101,7 +105,9 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     return f;
 }
 
-void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyles) {
+void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, ShapeRecords kind, MemoryBudget* budget) {
+    bool withStyles = kind == ShapeRecords::WithStyles;
+    constexpr size_t kEdgesPerCharge = 4096;
     uint32_t fillBase = 0, lineBase = 0;
     if (withStyles) {
         shape.fills = ReadFillStyles(r, version);
@@ -152,7 +158,11 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
             e.fill0 = fill0;
             e.fill1 = fill1;
             e.line = line;
-            if (fill0 || fill1 || line) shape.edges.push_back(e);
+            if (withStyles && !(fill0 || fill1 || line)) continue;
+            if (budget && shape.edges.size() % kEdgesPerCharge == 0 && !budget->Take(kEdgesPerCharge * sizeof(Edge)))
+                r.Fail("memory budget of " + std::to_string(budget->Limit() >> 20) + " MB exceeded at " +
+                       std::to_string(shape.edges.size()) + " edges");
+            shape.edges.push_back(e);
             continue;
         }
         bool newStyles = r.Flag();
@@ -188,14 +198,14 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
     }
 }
 
-ShapeDef ReadShape(ByteReader& r, int version) {
+ShapeDef ReadShape(ByteReader& r, int version, MemoryBudget* budget) {
     ShapeDef s;
     s.bounds = ReadRect(r);
     if (version >= 4) {
         ReadRect(r); // edge bounds
         s.nonZeroWinding = r.U8() & 0x04;
     }
-    ReadShapeRecords(r, version, s, true);
+    ReadShapeRecords(r, version, s, ShapeRecords::WithStyles, budget);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "swf/memory_budget.h"
 #include "swf/swf_types.h"
 
 namespace axplayer {
@@ -73,13 +74,19 @@ struct ShapeDef {
 };
 
 // `version` is 1..4 for DefineShape..DefineShape4; the reader is positioned
-// just after the character id.
-ShapeDef ReadShape(ByteReader& r, int version);
+// just after the character id. Edges are counted against `budget` when
+// given; past it the shape fails.
+ShapeDef ReadShape(ByteReader& r, int version, MemoryBudget* budget = nullptr);
 
-// The SHAPE record without styles (fonts, button glyphs): fill index 1 is
-// the only style.
-void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyles);
+// WithStyles: the style arrays come first and StateNewStyles may add more.
+// EdgesOnly (fonts, morph shapes): the SHAPE record, indices as written, and
+// every edge kept, styled or not, so that two edge lists pair up.
+enum class ShapeRecords { WithStyles, EdgesOnly };
+void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, ShapeRecords kind, MemoryBudget* budget = nullptr);
 
 FillStyle ReadFillStyle(ByteReader& r, int version);
+// The caps, joins and flags of a DefineShape4 line style (after its width),
+// up to and including the miter limit.
+void ReadLineStyleFlags(ByteReader& r, LineStyle& ls);
 
 } // namespace axplayer

@@ -135,6 +135,8 @@ const char* KnownTagName(uint16_t code) {
         return "DefineBinaryData";
     case tag::DefineFontName:
         return "DefineFontName";
+    case tag::DefineBitsJpeg4:
+        return "DefineBitsJPEG4";
     case tag::DefineFont4:
         return "DefineFont4";
     default:

@@ -1,5 +1,5 @@
 // Shapes as drawn through the whole engine: fills that share an edge, fill
-// rules, strokes with their caps and joins, gradients with their spreads.
+// rules, morph shapes at their ratios.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +61,37 @@ TEST(Fills, TheShapesFillRuleDecidesOverlaps) {
         Canvas c = Render(*p, 30, 20);
         EXPECT_EQ(c.At(5, 10), 0xffff0000u);
         EXPECT_EQ(Alpha(c.At(15, 10)), nonZero ? 255 : 0) << nonZero;
+    }
+}
+
+// A red 10x10 square at the left morphing into a blue 20x20 one at the
+// right, through both versions of the tag.
+TEST(Morph, ShapeAndColourFollowTheRatio) {
+    for (int version : {1, 2}) {
+        swfgen::Shape start, end;
+        start.Rect(0, 5, 10, 10, start.SolidFill({255, 0, 0}));
+        end.Rect(30, 0, 20, 20, end.SolidFill({0, 0, 255}));
+        swfgen::Movie m(60, 20);
+        uint16_t id = m.DefineMorphShape(start, end, version);
+        m.PlaceMorph(1, id, 0).ShowFrame();
+        m.PlaceMorph(1, 0, 32768).ShowFrame();
+        m.PlaceMorph(1, 0, 65535).ShowFrame();
+        auto p = Load(m);
+        struct Expect {
+            int x, y;
+            uint32_t color;
+        };
+        const std::vector<std::vector<Expect>> frames = {
+            {{5, 10, 0xffff0000u}, {40, 10, Canvas::kSentinel}},
+            {{16, 10, 0xff7f0080u}, {5, 10, Canvas::kSentinel}, {34, 10, Canvas::kSentinel}},
+            {{40, 10, 0xff0000ffu}, {31, 1, 0xff0000ffu}, {5, 10, Canvas::kSentinel}},
+        };
+        for (size_t f = 0; f < frames.size(); ++f) {
+            p->GotoFrame(uint32_t(f));
+            Canvas c = Render(*p, 60, 20);
+            for (const Expect& e : frames[f])
+                EXPECT_EQ(c.At(e.x, e.y), e.color) << "version " << version << " frame " << f << " at " << e.x;
+        }
     }
 }
 

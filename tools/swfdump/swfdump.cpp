@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/bitmap_store.h"
 #include "engine/movie_player.h"
 #include "engine/player_diagnostics.h"
 #include "png_writer.h"
@@ -70,12 +71,12 @@ void RenderShape(const MovieDef& def, int id, const std::string& png, int w, int
     Matrix m{s, 0, 0, s, -b.xMin * s + (w - b.Width() * s) / 2, -b.yMin * s + (h - b.Height() * s) / 2};
     std::vector<uint32_t> pixels(size_t(w) * h, 0);
     ShapeRenderer renderer;
-    renderer.bitmaps = [&def](uint16_t bid) -> const BitmapDef* {
-        auto bit = def.dictionary.find(bid);
-        return bit == def.dictionary.end() ? nullptr : bit->second.bitmap.get();
-    };
+    MemoryBudget budget = def.budget;
+    BitmapStore bitmaps(def, budget);
+    renderer.bitmaps = [&bitmaps](uint16_t bid) { return bitmaps.Get(bid); };
     renderer.Draw(shape, m, ColorTransform{}, Surface{pixels.data(), w, h, w}, true);
     WritePng(png, pixels, w, h);
+    for (const auto& p : bitmaps.TakeProblems()) std::printf("problem: %s\n", p.c_str());
     size_t painted = 0;
     for (uint32_t p : pixels) painted += (p >> 24) != 0;
     std::printf("shape %d (%zu edges, %zu fills, %zu lines) rendered to %s (%dx%d, %zu painted pixels)\n", id,
