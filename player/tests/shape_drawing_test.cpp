@@ -1,5 +1,5 @@
 // Shapes as drawn through the whole engine: fills that share an edge, fill
-// rules, morph shapes at their ratios.
+// rules, gradient spreads and focal points, morph shapes at their ratios.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +61,47 @@ TEST(Fills, TheShapesFillRuleDecidesOverlaps) {
         Canvas c = Render(*p, 30, 20);
         EXPECT_EQ(c.At(5, 10), 0xffff0000u);
         EXPECT_EQ(Alpha(c.At(15, 10)), nonZero ? 255 : 0) << nonZero;
+    }
+}
+
+// A red-to-blue gradient over x = 0..20 drawn across 60 px: past its end
+// each spread continues differently.
+TEST(Gradients, SpreadsContinuePastTheEnd) {
+    using Spread = swfgen::Shape::Spread;
+    struct Case {
+        Spread spread;
+        int redAt35; // pixel centre 35.5: t = 1.775
+    } cases[] = {{Spread::Pad, 0}, {Spread::Repeat, 57}, {Spread::Reflect, 198}};
+    for (const Case& c : cases) {
+        swfgen::Shape s;
+        s.Rect(0, 0, 60, 10,
+               s.Gradient(false, {{0, {255, 0, 0}}, {255, {0, 0, 255}}}, swfgen::Shape::GradientBox(0, 0, 20, 10),
+                          c.spread));
+        swfgen::Movie m(60, 10);
+        m.Place(1, m.DefineShape(s, 4));
+        m.ShowFrame();
+        auto p = Load(m);
+        Canvas canvas = Render(*p, 60, 10);
+        EXPECT_NEAR(Red(canvas.At(35, 5)), c.redAt35, 4) << int(c.spread);
+        EXPECT_GT(Red(canvas.At(0, 5)), 245);
+    }
+}
+
+// A focal point near the right edge moves the start colour there.
+TEST(Gradients, TheFocalPointHoldsTheStartColour) {
+    for (bool focal : {false, true}) {
+        swfgen::Shape s;
+        s.Rect(0, 0, 40, 40,
+               s.Gradient(true, {{0, {255, 0, 0}}, {255, {0, 0, 255}}}, swfgen::Shape::GradientBox(0, 0, 40, 40),
+                          swfgen::Shape::Spread::Pad, false, focal ? std::optional<double>(0.8) : std::nullopt));
+        swfgen::Movie m(40, 40);
+        m.Place(1, m.DefineShape(s, 4));
+        m.ShowFrame();
+        auto p = Load(m);
+        Canvas c = Render(*p, 40, 40);
+        EXPECT_GT(Red(c.At(20, 20)), 200 * !focal) << focal;
+        EXPECT_GT(Red(c.At(35, 20)), focal ? 200 : 0) << focal;
+        EXPECT_LT(Red(c.At(35, 20)), focal ? 256 : 80) << focal;
     }
 }
 
