@@ -249,7 +249,10 @@ private:
             r.U16(); // frame count: the ShowFrame tags decide
             if (nesting >= kMaxSpriteNesting) r.Fail("sprites nested too deeply");
             auto tl2 = std::make_shared<TimelineDef>();
-            auto inner = file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id));
+            std::string cut;
+            auto inner =
+                file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id), &cut);
+            if (!cut.empty()) def_.problems.push_back(cut);
             ReadTimeline(inner, *tl2, nesting + 1);
             Character c;
             c.kind = Character::Kind::Sprite;
