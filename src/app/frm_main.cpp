@@ -4,6 +4,8 @@
 #include "app/process_state.h"
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/system_text.h"
+#include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
 
 namespace ax {
@@ -16,11 +18,7 @@ static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && styl
 
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-std::string CurrentFolder() {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buf);
-    return std::string(buf, n);
-}
+std::string CurrentFolder() { return SystemText(::GetCurrentDirectoryA); }
 
 bool FileEmptyOrMissing(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -66,9 +64,10 @@ WindowStyles TfrmMain::CreateParams() {
 void TfrmMain::RunMemoryPass() {
     try {
         RunPass(RouterMode::MemoryPass, "");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         StartupFailed = true;
         RequestQuit(kQuitSessionDamaged);
+        memoryPassError_ = e.what();
     }
 }
 
@@ -143,18 +142,28 @@ void TfrmMain::CreateSteps() {
     ::SetWindowTextA(window_, ApplicationTitle.c_str());
     // Place of the bouncing mode's preparation and the movement list.
 
-    {
-        auto* movie = static_cast<const uint8_t*>(::GlobalLock(movieStream_.Handle()));
-        movieHeader_ = ReadMovieHeader({movie + 8, movieStream_.Size() - 8});
-        ::GlobalUnlock(movieStream_.Handle());
+    if (movieStream_.Size() >= 8) {
+        GlobalLockGuard movie(movieStream_.Handle());
+        movieHeader_ = ReadMovieHeader({movie.data() + 8, movieStream_.Size() - 8});
     }
     frameRate_ = MovieFrameRate(movieHeader_);
 
-    // Place of the player installer fallback when no usable control exists.
     if (!CreateFlashControl()) {
-        StartupFailed = true;
-        RequestQuit(kQuitNoFlashPlayer);
-        return;
+        flash_->Destroy();
+        // A damaged session is the reason to report; no installer can come out of it.
+        if (!memoryPassError_.empty()) {
+            StartupFailed = true;
+            throw Error(memoryPassError_);
+        }
+        FlashPlayerFallback(window_, Settings, movieHeader_.Version,
+                            {[this] { return CreateFlashControl(); }, [this] { return RunInstallerPass(); }})
+            .Run();
+        // A control the repeated check created stays in use even when it is still too old.
+        if (!flash_->Exists()) {
+            StartupFailed = true;
+            RequestQuit(kQuitNoFlashPlayer);
+            return;
+        }
     }
     // Place of the import patching of the player's modules and of GDI.
     if (Settings.StayOnTop())
@@ -185,11 +194,16 @@ void TfrmMain::CreateSteps() {
 }
 
 bool TfrmMain::CreateFlashControl() {
-    flash_ = std::make_unique<TShockwaveFlash>(window_);
+    if (!flash_) flash_ = std::make_unique<TShockwaveFlash>(window_);
     // A player older than the movie cannot play it.
-    if (flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version) return true;
-    flash_->Destroy();
-    return false;
+    return flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version;
+}
+
+std::string TfrmMain::RunInstallerPass() {
+    router_.systemTempFolder = SystemTempFolder();
+    router_.installerPath.clear();
+    RunPass(RouterMode::InstallerPass, "");
+    return router_.installerPath;
 }
 
 void TfrmMain::SetUpFlashControl() {
@@ -256,7 +270,8 @@ void TfrmMain::ApplyQualityAndStart() {
     if (quality == 1) flash_->SetQuality(axplayer::QualityLow);
     if (quality == 2) flash_->SetQuality2(L"Medium");
     if (quality == 3) flash_->SetQuality(axplayer::QualityHigh);
-    if (!Settings.OpaqueWindow() && !LayeredAvailable) ::SetWindowRgn(window_, ::CreateRectRgn(0, 0, 0, 0), TRUE);
+    if (!Settings.OpaqueWindow() && !LayeredAvailable)
+        GiveWindowRegion(window_, UniqueGdiObject(::CreateRectRgn(0, 0, 0, 0)), true);
     if (Settings.LoopMovie()) flash_->SetLoop(true);
     if (Settings.PlayAtStart()) flash_->Play();
 }

@@ -83,6 +83,7 @@ private:
     void RunPass(RouterMode mode, const std::string& extractPath);
     void RequestQuit(int code);
     bool CreateFlashControl();
+    std::string RunInstallerPass();
     void SetUpFlashControl();
     void LoadAndSwitchWindowless();
     void ApplyQualityAndStart();
@@ -128,6 +129,7 @@ private:
     bool useStartFolder_ = false;
     bool cursorHidden_ = false;
     int pendingQuitCode_ = -1;
+    std::string memoryPassError_; // why the session could not be read, shown once
 };
 
 } // namespace ax

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "base/unique_handle.h"
 #include "base/win_text.h"
 
 namespace ax {
@@ -157,11 +158,12 @@ void TShockwaveFlash::LoadMovie(GlobalStream& movie) {
         ~FreeBlock() { movie.Free(); }
     } freeAfterwards{movie};
     if (!object_ || !movie.Handle() || movie.Size() < 8) return;
-    auto* data = static_cast<uint8_t*>(::GlobalLock(movie.Handle()));
-    const uint32_t magic = 0x55665566, length = uint32_t(movie.Size() - 8);
-    std::memcpy(data, &magic, 4);
-    std::memcpy(data + 4, &length, 4);
-    ::GlobalUnlock(movie.Handle());
+    {
+        GlobalLockGuard data(movie.Handle());
+        const uint32_t magic = 0x55665566, length = uint32_t(movie.Size() - 8);
+        std::memcpy(data.data(), &magic, 4);
+        std::memcpy(data.data() + 4, &length, 4);
+    }
     ComPtr<IStream> stream;
     if (FAILED(::CreateStreamOnHGlobal(movie.Handle(), FALSE, stream.put()))) return;
     ULARGE_INTEGER size;

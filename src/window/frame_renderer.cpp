@@ -203,7 +203,7 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove && CarryOutPendingMove) CarryOutPendingMove();
     paintDC = ::BeginPaint(window_, &ps);
-    ::SetWindowRgn(window_, static_cast<HRGN>(region.release()), TRUE); // the window owns it from here on
+    GiveWindowRegion(window_, std::move(region), true);
     ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
 }
 
