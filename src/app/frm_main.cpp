@@ -7,6 +7,7 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "window/main_window_rules.h"
 
 namespace ax {
 namespace {
@@ -96,6 +97,9 @@ void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
     window_ = ::CreateWindowExA(styles.exStyle, kMainWindowClass, "", styles.style, 0, 0, 320, 240, nullptr, nullptr,
                                 instance_, this);
     if (!window_) throw Error("Error creating window");
+    messages_ = std::make_unique<MessageRouter>(window_, Switches, Settings);
+    messages_->Movie = [this] { return flash_ ? flash_->WindowlessObject() : nullptr; };
+    messages_->OnMovieRightButtonDown = [this] { flash_->SetMenu(true); };
 }
 
 // ---- Create step ----
@@ -211,40 +215,17 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    renderer_->CarryOutPendingMove = [this] { CarryOutPendingMove(); };
 }
 
 void TfrmMain::SetUpKeyColour() {
     const bool opaque = Settings.OpaqueWindow() != 0;
+    // In the layered mode the movie's background counts as black.
     const uint32_t rgb = LayeredAvailable && !opaque ? 0 : movieHeader_.BackgroundColor;
-    movieBackColor_ = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    COLORREF movieBackColor = ExchangeRedAndBlue(rgb);
     if (Settings.TransparentColorOverride() != kNoColourOverride)
-        movieBackColor_ = COLORREF(Settings.TransparentColorOverride());
-    WindowDC screen(window_);
-    COLORREF nearest = ::GetNearestColor(screen.get(), movieBackColor_);
-    nearestBackColor_ = uint32_t(GetRValue(nearest)) << 16 | uint32_t(GetGValue(nearest)) << 8 | GetBValue(nearest);
-    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
-}
-
-// Draws the loaded movie once into a small bitmap: the colour the player
-// paints for the background is the key colour.
-void TfrmMain::SampleKeyColourFromMovie() {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, 10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    WindowDC screen(window_);
-    UniqueDC memory(::CreateCompatibleDC(screen.get()));
-    UniqueGdiObject bitmap(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) return;
-    auto* pixels = static_cast<uint32_t*>(bits);
-    ScopedSelectObject select(memory.get(), bitmap.get());
-    pixels[(10 - 2 - 1) * 10 + 2] = nearestBackColor_;
-    RECT client{};
-    ::GetClientRect(window_, &client);
-    flash_->Draw(memory.get(), client);
-    ::GdiFlush();
-    nearestBackColor_ = pixels[(10 - 2 - 1) * 10 + 2] & 0x00FFFFFF;
-    renderer_->KeyColor = RGB(nearestBackColor_ & 0xFF, (nearestBackColor_ >> 8) & 0xFF, nearestBackColor_ >> 16);
+        movieBackColor = COLORREF(Settings.TransparentColorOverride());
+    keyColour_ = std::make_unique<KeyColour>(window_);
+    keyColour_->SetUp(movieBackColor, *flash_, opaque);
 }
 
 void TfrmMain::LoadAndSwitchWindowless() {
@@ -256,13 +237,14 @@ void TfrmMain::LoadAndSwitchWindowless() {
     const long version = flash_->FlashVersion();
     playerIs6OrNewer_ = version > 0x5FFFF;
     renderer_->NewPlayerRendering = version > 0x7FFFF;
-    SampleKeyColourFromMovie();
+    keyColour_->SampleFromMovie(*flash_);
+    renderer_->KeyColor = keyColour_->KeyColor;
     flash_->DropWindow();
     flash_->SetWindowlessSwitch();
     flash_->SetMenu(true);
     const bool opaque = Settings.OpaqueWindow() != 0;
     flash_->SetWMode(opaque ? L"Opaque" : L"Transparent");
-    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
+    if (!opaque) flash_->SetBackgroundColor(long(keyColour_->NearestBackColor));
 }
 
 void TfrmMain::ApplyQualityAndStart() {
@@ -370,7 +352,10 @@ void TfrmMain::PlaceAtShow() {
 
 // ---- Close and destroy steps ----
 
-void TfrmMain::FormClose() { Closing = true; }
+void TfrmMain::FormClose() {
+    Closing = true;
+    if (flash_) flash_->UIDeactivate();
+}
 
 void TfrmMain::FormDestroy() {
     Destroying = true;

@@ -28,9 +28,6 @@ BOOL CALLBACK FindAtlWindow(HWND window, LPARAM param) {
     return FALSE;
 }
 
-bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL; }
-bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= 0x108; }
-
 } // namespace
 
 Rect TfrmMain::MovieArea() const {
@@ -45,7 +42,7 @@ void TfrmMain::OnFlashInvalidated() {
     ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found) return;
     atlWindowFound = true;
-    if (flash_ && flash_->WindowlessObject())
+    if (flash_ && flash_->WindowlessSwitch())
         ::SetTimer(search.found, kAtlFrameTimerId, AtlTimerPeriodMs(frameRate_), nullptr);
 }
 
@@ -63,7 +60,6 @@ void TfrmMain::LayoutMovie(int32_t width, int32_t height, bool force) {
     // Activating again in place makes the player take its new size; once
     // the windowless switch is set it activates windowless.
     flash_->Activate({left, top, left + size.cx, top + size.cy});
-    if (renderer_) renderer_->CreateFrameBuffer();
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -77,13 +73,6 @@ void TfrmMain::RequestMove(bool value) {
         return;
     }
     move_.PendingMove = value;
-}
-
-void TfrmMain::CarryOutPendingMove() {
-    if (!move_.PendingMove) return;
-    ::SetWindowPos(window_, nullptr, move_.PendingLeft, move_.PendingTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    ::SendMessageA(window_, WM_MOVE, 0, 0);
-    move_.PendingMove = false;
 }
 
 void TfrmMain::CloseRequest() {
@@ -108,6 +97,12 @@ void TfrmMain::Paint() {
     if (Settings.OpaqueWindow()) {
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(window_, &ps);
+        RECT bounds{};
+        ::GetWindowRect(window_, &bounds);
+        {
+            UniqueGdiObject clip(::CreateRectRgn(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top));
+            ::SelectClipRgn(dc, static_cast<HRGN>(clip.get())); // the DC keeps a copy
+        }
         renderer_->RenderMovie(dc, area, true);
         ::EndPaint(window_, &ps);
     } else if (LayeredAvailable) {
@@ -150,8 +145,22 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (lParam == 0 && wParam == 141 && !Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
         break;
+    case WM_ACTIVATE:
+        if (flash_) flash_->FrameWindowActivate(LOWORD(wParam) != WA_INACTIVE);
+        break;
     case kCloseRequest:
         if (wParam == 0) CloseRequest();
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // A window kept at the bottom never changes its place in the z-order.
+        if (Settings.AlwaysAtBottom() == 1 && Switches.AlwaysOnTop == 0)
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER;
+        return ::DefWindowProcA(window_, message, wParam, lParam);
+    case kEmptyClipboard:
+        if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {
+            ::EmptyClipboard();
+            ::CloseClipboard();
+        }
         return 0;
     case WM_CLOSE:
         CloseRequest();
@@ -180,7 +189,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPresenceProbe:
         return 1;
     case kCarryOutMove:
-        CarryOutPendingMove();
+        if (renderer_) renderer_->CarryOutPendingMove();
         return 0;
     case kAfterFirstPaint:
     case kMaximizedNoAction:
@@ -194,42 +203,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return RouteMessage(message, wParam, lParam);
-}
-
-// Hands a message to the windowless player or to the standard handling.
-LRESULT TfrmMain::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    IOleInPlaceObjectWindowless* movie = flash_ ? flash_->WindowlessObject() : nullptr;
-    const bool passOn = (message == WM_TIMER && wParam == kMoveTimerId) ||
-                        ((message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) && Switches.DisplayRight == 0) ||
-                        !movie || message == WM_NCHITTEST || (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
-    if (passOn) return ::DefWindowProcA(window_, message, wParam, lParam);
-
-    if (IsMouseMessage(message) && Switches.MouseInteraction != 1) return 0;
-    if (message == WM_RBUTTONDOWN) flash_->SetMenu(true);
-    if (IsKeyMessage(message)) {
-        if (Switches.KeyboardInteraction == 0) return 1;
-        if (message == WM_KEYDOWN && wParam <= 255) keyDownSet_.set(wParam);
-        if (message == WM_KEYUP && wParam <= 255) keyDownSet_.reset(wParam);
-        if (wParam == VK_TAB && Settings.SwallowTabKey() != 0) return 1;
-        if (wParam == 0) return 1;
-    }
-    if (message == WM_CHAR) {
-        if (auto command = EditCommandForChar(wParam)) {
-            message = WM_COMMAND;
-            wParam = *command;
-            lParam = 0;
-        }
-    }
-    if (message == WM_SYSCOMMAND || message == WM_MOVE || message == WM_SIZE)
-        return ::DefWindowProcA(window_, message, wParam, lParam);
-
-    LRESULT result = 0;
-    HRESULT handled = movie->OnWindowMessage(message, wParam, lParam, &result);
-    if (handled == S_FALSE) return ::DefWindowProcA(window_, message, wParam, lParam);
-    if (message == WM_SETCURSOR) result = -1;
-    if (message == WM_LBUTTONUP) ::ReleaseCapture();
-    return result;
+    return messages_->Route(message, wParam, lParam);
 }
 
 } // namespace ax

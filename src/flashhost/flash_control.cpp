@@ -188,6 +188,15 @@ void TShockwaveFlash::SetBounds(const RECT& bounds) {
     if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->SetObjectRects(&bounds, &clip);
 }
 
+void TShockwaveFlash::UIDeactivate() {
+    if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->UIDeactivate();
+}
+
+void TShockwaveFlash::FrameWindowActivate(bool active) {
+    if (site_->UIActive())
+        if (IOleInPlaceActiveObject* object = site_->ActiveObject()) object->OnFrameWindowActivate(active);
+}
+
 HWND TShockwaveFlash::Window() const {
     HWND window = nullptr;
     if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->GetWindow(&window);
@@ -202,6 +211,10 @@ void TShockwaveFlash::Draw(HDC dc, const RECT& bounds) {
         throw Error("The Flash control offers no drawing interface");
     RECTL r{bounds.left, bounds.top, bounds.right, bounds.bottom};
     view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &r, nullptr, nullptr, 0);
+}
+
+void TShockwaveFlash::OleDrawInto(HDC dc, const RECT& bounds) {
+    if (object_) ::OleDraw(object_.get(), DVASPECT_CONTENT, dc, &bounds);
 }
 
 } // namespace ax
