@@ -22,11 +22,48 @@ void Rasterizer::SetStyles(uint32_t left, uint32_t right) {
     right_ = right;
 }
 
-void Rasterizer::PrepareSweep(bool byStyle) {
+void Rasterizer::PrepareSweep() {
     Flush();
     cur_ = kNoCell;
-    SortCells(byStyle);
+    SortCells();
     cells_.clear();
+}
+
+// A counting sort by style that keeps each style's cells in column order.
+// Cells count positively for their right style and negatively for their
+// left one.
+void Rasterizer::SplitRowByStyle(int y) {
+    const Cell* b = sorted_.data() + rowStart_[y];
+    const Cell* e = sorted_.data() + rowStart_[y + 1];
+    rowStyles_.clear();
+    size_t count = 0;
+    auto note = [&](uint32_t style) {
+        if (!style) return;
+        if (style >= styleEnd_.size()) {
+            styleStart_.resize(size_t(style) + 1, 0);
+            styleEnd_.resize(size_t(style) + 1, 0);
+        }
+        if (!styleEnd_[style]) rowStyles_.push_back(style);
+        ++styleEnd_[style];
+        ++count;
+    };
+    for (const Cell* c = b; c < e; ++c) {
+        note(c->left);
+        note(c->right);
+    }
+    std::sort(rowStyles_.begin(), rowStyles_.end());
+    // styleEnd_ holds counts: turn them into runs, styleEnd_ as the cursor.
+    uint32_t at = 0;
+    for (uint32_t s : rowStyles_) {
+        uint32_t n = styleEnd_[s];
+        styleStart_[s] = styleEnd_[s] = at;
+        at += n;
+    }
+    styled_.resize(count);
+    for (const Cell* c = b; c < e; ++c) {
+        if (c->right) styled_[styleEnd_[c->right]++] = *c;
+        if (c->left) styled_[styleEnd_[c->left]++] = {c->x, c->y, -c->cover, -c->area, 0, c->left};
+    }
 }
 
 // Clips to the rows of the box exactly, and to its columns by clamping: a
@@ -237,9 +274,8 @@ void Rasterizer::LineFixed(int x1, int y1, int x2, int y2) {
     HLine(ey1, xFrom, kScale - first, x2, fy2);
 }
 
-// Counting sort by row, then each row by column (and style first when
-// asked).
-void Rasterizer::SortCells(bool byStyle) {
+// Counting sort by row, then each row by column.
+void Rasterizer::SortCells() {
     rowStart_.assign(size_t(height_) + 2, 0);
     size_t kept = 0;
     for (const Cell& c : cells_) {
@@ -254,9 +290,7 @@ void Rasterizer::SortCells(bool byStyle) {
         if (c.y >= 0 && c.y < height_) sorted_[rowStart_[c.y + 1]++] = c;
     }
     // rowStart_[y] is now the start of row y and rowStart_[y + 1] its end.
-    auto before = [byStyle](const Cell& l, const Cell& r) {
-        return byStyle && l.style != r.style ? l.style < r.style : l.x < r.x;
-    };
+    auto before = [](const Cell& l, const Cell& r) { return l.x < r.x; };
     for (int y = 0; y < height_; ++y) {
         Cell* b = sorted_.data() + rowStart_[y];
         Cell* e = sorted_.data() + rowStart_[y + 1];

@@ -60,14 +60,14 @@ public:
 private:
     struct Cell {
         int x, y, cover, area;
-        uint32_t style;
+        uint32_t left, right; // styles; a cell counts negatively for `left`
     };
     void LineFixed(int x1, int y1, int x2, int y2);
     void HLine(int ey, int x1, int y1, int x2, int y2);
     void SetCell(int x, int y) {
         if (cur_.x != x || cur_.y != y) {
             Flush();
-            cur_ = {x, y, 0, 0, 0};
+            cur_ = {x, y, 0, 0, left_, right_};
         }
     }
     void Push(const Cell& c) {
@@ -77,21 +77,22 @@ private:
             limitHit_ = true;
     }
     void Flush() {
-        if (cur_.cover | cur_.area) {
-            if (right_) Push({cur_.x, cur_.y, cur_.cover, cur_.area, right_});
-            if (left_) Push({cur_.x, cur_.y, -cur_.cover, -cur_.area, left_});
-        }
+        if (cur_.cover | cur_.area) Push(cur_);
     }
     void AddClippedX(double x0, double y0, double x1, double y1);
-    // Sorts the cells into rows; with `byStyle` each row by style, then x.
-    void SortCells(bool byStyle);
-    void PrepareSweep(bool byStyle);
+    // Sorts the cells into rows, each row by column.
+    void SortCells();
+    void PrepareSweep();
+    // Splits row y's cells into one run per style (in sorted_ order, so by
+    // column), into styled_: rowStyles_ lists the styles, ascending, and
+    // style s runs over [styleStart_[s], styleEnd_[s]).
+    void SplitRowByStyle(int y);
     // Walks one row's cells of one style, sorted by x, reporting each span
     // of constant weight as emit(x, len, weight).
     template <class Emit>
     void WalkRow(const Cell* c, const Cell* end, FillRule rule, bool antiAlias, Emit&& emit) const;
 
-    static constexpr Cell kNoCell{0x7fffffff, 0x7fffffff, 0, 0, 0};
+    static constexpr Cell kNoCell{0x7fffffff, 0x7fffffff, 0, 0, 0, 0};
     int width_ = 0, height_ = 0;
     uint32_t left_ = 0, right_ = 1;
     Cell cur_ = kNoCell;
@@ -99,6 +100,9 @@ private:
     std::vector<Cell> sorted_;
     std::vector<uint32_t> rowStart_;
     std::vector<uint8_t> covers_;
+    std::vector<Cell> styled_;
+    std::vector<uint32_t> rowStyles_;
+    std::vector<uint32_t> styleStart_, styleEnd_; // by style; both 0 when absent from the row
     bool limitHit_ = false;
 };
 
@@ -129,7 +133,7 @@ void Rasterizer::WalkRow(const Cell* c, const Cell* end, FillRule rule, bool ant
 }
 
 template <class Sink> void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink& sink) {
-    PrepareSweep(false);
+    PrepareSweep();
     if (sorted_.empty()) return;
     covers_.resize(size_t(width_) + 1);
     for (int y = 0; y < height_; ++y) {
@@ -157,19 +161,17 @@ template <class Sink> void Rasterizer::Sweep(FillRule rule, bool antiAlias, Sink
 }
 
 template <class Sink> void Rasterizer::SweepStyles(FillRule rule, bool antiAlias, Sink& sink) {
-    PrepareSweep(true);
+    PrepareSweep();
     if (sorted_.empty()) return;
     for (int y = 0; y < height_; ++y) {
-        const Cell* c = sorted_.data() + rowStart_[y];
-        const Cell* end = sorted_.data() + rowStart_[y + 1];
-        if (c == end) continue;
+        if (rowStart_[y] == rowStart_[y + 1]) continue;
+        SplitRowByStyle(y);
         sink.BeginRow(y);
-        while (c < end) {
-            const Cell* styleEnd = c;
-            uint32_t style = c->style;
-            while (styleEnd < end && styleEnd->style == style) ++styleEnd;
-            WalkRow(c, styleEnd, rule, antiAlias, [&](int x, int len, int w) { sink.Run(style, x, len, w); });
-            c = styleEnd;
+        for (uint32_t style : rowStyles_) {
+            const Cell* c = styled_.data() + styleStart_[style];
+            const Cell* end = styled_.data() + styleEnd_[style];
+            styleStart_[style] = styleEnd_[style] = 0;
+            WalkRow(c, end, rule, antiAlias, [&](int x, int len, int w) { sink.Run(style, x, len, w); });
         }
         sink.EndRow(y);
     }

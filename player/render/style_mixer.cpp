@@ -37,14 +37,31 @@ void StyleMixer::BeginRow(int y) {
 void StyleMixer::Run(uint32_t style, int x, int len, int weight) {
     if (style < firstStyle_ || style - firstStyle_ >= paints_.size()) return;
     const Paint& p = paints_[style - firstStyle_];
-    minX_ = std::min(minX_, x);
-    maxX_ = std::max(maxX_, x + len - 1);
     uint32_t* sum = sums_.data() + size_t(x) * 4;
     uint32_t w = uint32_t(weight);
     if (p.kind == Paint::Kind::Solid) {
+        // Inside an opaque fill no other style of the group has weight:
+        // write the colour, unless an earlier style did leave some there.
+        if (w == Rasterizer::kFullWeight && (p.color >> 24) == 255) {
+            uint32_t* row = surface_.Row(y_) + x;
+            for (int i = 0; i < len; ++i) {
+                if (sum[i * 4]) {
+                    AddWeighted(sum + i * 4, p.color, w);
+                    minX_ = std::min(minX_, x + i);
+                    maxX_ = std::max(maxX_, x + i);
+                } else {
+                    row[i] = p.color;
+                }
+            }
+            return;
+        }
+        minX_ = std::min(minX_, x);
+        maxX_ = std::max(maxX_, x + len - 1);
         for (int i = 0; i < len; ++i) AddWeighted(sum + i * 4, p.color, w);
         return;
     }
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x + len - 1);
     ShadeSpan(p, y_, x, len, shade_.data());
     for (int i = 0; i < len; ++i) AddWeighted(sum + i * 4, shade_[i], w);
 }
