@@ -142,7 +142,45 @@ void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const Co
                          const Surface& surface, bool antiAlias) {
     if (shape.edges.empty() || surface.width <= 0 || surface.height <= 0) return;
     if (!MayTouch(shape, toDevice, surface)) return;
+    ShapeCache::Key key{shape.serial, toDevice, cx, antiAlias, surface.width, surface.height};
+    if (const ShapeCache::Picture* cached = cache_.Find(key)) {
+        ShapeCache::Composite(*cached, surface);
+        return;
+    }
     Flatten(shape, toDevice);
+    // The picture covers the flattened points, widened by the widest
+    // stroke (and its miters), within the surface.
+    double margin = 2;
+    for (const LineStyle& ls : shape.lines)
+        margin = std::max(margin, 2 + StrokeWidth(ls, toDevice) * std::max(1.0, ls.miterLimit) / 2);
+    double minX = surface.width, minY = surface.height, maxX = 0, maxY = 0;
+    for (const Point& p : points_) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    int x0 = int(std::clamp(std::floor(minX - margin), 0.0, double(surface.width)));
+    int y0 = int(std::clamp(std::floor(minY - margin), 0.0, double(surface.height)));
+    int x1 = int(std::clamp(std::ceil(maxX + margin), 0.0, double(surface.width)));
+    int y1 = int(std::clamp(std::ceil(maxY + margin), 0.0, double(surface.height)));
+    if (x1 <= x0 || y1 <= y0) return;
+    ShapeCache::Picture* picture = cache_.Add(key, x0, y0, x1 - x0, y1 - y0);
+    if (!picture) {
+        DrawFlattened(shape, toDevice, cx, surface, antiAlias);
+        return;
+    }
+    for (Point& p : points_) {
+        p.x -= x0;
+        p.y -= y0;
+    }
+    DrawFlattened(shape, Matrix::Translate(-x0, -y0) * toDevice, cx,
+                  Surface{picture->pixels.data(), picture->width, picture->height, picture->width}, antiAlias);
+    ShapeCache::Composite(*picture, surface);
+}
+
+void ShapeRenderer::DrawFlattened(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx,
+                                  const Surface& surface, bool antiAlias) {
     // A shape built without groups is one group of all its styles.
     const StyleGroup whole{0, 0, uint32_t(shape.fills.size()), 0, uint32_t(shape.lines.size())};
     std::span<const StyleGroup> groups = shape.groups;

@@ -8,6 +8,7 @@
 
 #include "render/painter.h"
 #include "render/rasterizer.h"
+#include "render/shape_cache.h"
 #include "render/stroker.h"
 #include "render/style_mixer.h"
 #include "render/surface.h"
@@ -17,7 +18,8 @@ namespace axplayer {
 
 class ShapeRenderer {
 public:
-    // `toDevice` maps the shape's twips to surface pixels.
+    // `toDevice` maps the shape's twips to surface pixels. A shape drawn
+    // again exactly as before is composited from its cached picture.
     void Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
               bool antiAlias);
     // Count of draws that hit the rasterizer's cell limit (never silent).
@@ -27,6 +29,9 @@ public:
 
 private:
     void Flatten(const ShapeDef& shape, const Matrix& toDevice);
+    // Draws from points_, flattened through `toDevice`.
+    void DrawFlattened(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
+                       bool antiAlias);
     void AddEdge(size_t edge);
     void FillGroup(const ShapeDef& shape, const StyleGroup& g, size_t edgeEnd, const Matrix& toDevice,
                    const ColorTransform& cx, const Surface& surface, bool antiAlias);
@@ -37,6 +42,7 @@ private:
     Rasterizer raster_;
     Stroker stroker_{raster_};
     StyleMixer mixer_;
+    ShapeCache cache_;
     std::vector<Paint> paints_;
     std::vector<Point> points_;       // flattened edges, device pixels
     std::vector<uint32_t> edgeStart_; // edge i is points_[edgeStart_[i] .. edgeStart_[i+1])

@@ -1,5 +1,7 @@
 #include "swf/shape.h"
 
+#include <atomic>
+
 namespace axplayer {
 
 namespace {
@@ -69,6 +71,11 @@ void ReadLineStyleFlags(ByteReader& r, LineStyle& ls) {
     ls.noClose = r.Flag();
     ls.endCap = cap(r.UB(2));
     if (join == 2) ls.miterLimit = r.U16() / 256.0;
+}
+
+uint64_t NewShapeSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
 }
 
 FillStyle ReadFillStyle(ByteReader& r, int version) {

@@ -63,7 +63,12 @@ struct Edge {
     uint32_t fill0, fill1, line;
 };
 
+// A number no other shape made in this process has: caches of drawn shapes
+// key on it.
+uint64_t NewShapeSerial();
+
 struct ShapeDef {
+    uint64_t serial = NewShapeSerial();
     uint16_t id = 0;
     Rect bounds;
     std::vector<FillStyle> fills;

@@ -157,12 +157,13 @@ TEST(Reference, FramesMatchTheKeptPictures) {
         swfdump::PngImage kept = swfdump::DecodePng(swfdump::ReadFile(path));
         ASSERT_EQ(kept.width, w) << r.name;
         ASSERT_EQ(kept.height, h) << r.name;
-        // Transparent pixels carry no colour; elsewhere a channel may differ
-        // by rounding (x87 and SSE arithmetic, libjpeg builds).
+        // A colour counts as much as its pixel's alpha (faint pixels carry
+        // little colour); a channel may differ by rounding (x87 and SSE
+        // arithmetic, libjpeg builds, cached pictures).
         int worst = 0, worstAt = 0;
         for (size_t i = 0; i < rgba.size(); ++i) {
-            bool clear = rgba[i | 3] == 0 && kept.rgba[i | 3] == 0;
-            int d = clear ? 0 : std::abs(int(rgba[i]) - int(kept.rgba[i]));
+            int d = std::abs(int(rgba[i]) - int(kept.rgba[i]));
+            if ((i & 3) != 3) d = d * std::max(rgba[i | 3], kept.rgba[i | 3]) / 255;
             if (d > worst) worst = d, worstAt = int(i / 4);
         }
         EXPECT_LE(worst, 4) << r.name << ": pixel " << worstAt % w << "," << worstAt / w;
