@@ -226,22 +226,15 @@ private:
             uint16_t id = r.U16();
             auto shape = std::make_shared<ShapeDef>(ReadShape(r, version, &def_.budget));
             shape->id = id;
-            Character c;
-            c.kind = Character::Kind::Shape;
-            c.tagCode = t.code;
-            c.shape = std::move(shape);
-            Define(id, std::move(c));
+            Define(id, {.kind = Character::Kind::Shape, .tagCode = t.code, .shape = std::move(shape)});
             break;
         }
         case tag::DefineMorphShape:
         case tag::DefineMorphShape2: {
             uint16_t id = r.U16();
-            Character c;
-            c.kind = Character::Kind::Morph;
-            c.tagCode = t.code;
-            c.morph = std::make_shared<MorphShapeDef>(
+            auto morph = std::make_shared<MorphShapeDef>(
                 ReadMorphShape(r, t.code == tag::DefineMorphShape2 ? 2 : 1, &def_.budget));
-            Define(id, std::move(c));
+            Define(id, {.kind = Character::Kind::Morph, .tagCode = t.code, .morph = std::move(morph)});
             break;
         }
         case tag::DefineSprite: {
@@ -278,11 +271,7 @@ private:
         case tag::DefineBitsLossless:
         case tag::DefineBitsLossless2: {
             // Decoded on first use: a movie may hold many it never shows.
-            Character c;
-            c.kind = Character::Kind::Bitmap;
-            c.tagCode = t.code;
-            c.bitmapTag = t;
-            Define(r.U16(), std::move(c));
+            Define(r.U16(), {.kind = Character::Kind::Bitmap, .tagCode = t.code, .bitmapTag = t});
             break;
         }
         case tag::JpegTables:

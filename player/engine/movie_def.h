@@ -88,11 +88,11 @@ struct Character {
     enum class Kind { Shape, Morph, Sprite, Button, Bitmap, Other };
     Kind kind = Kind::Other;
     uint16_t tagCode = 0;
-    std::shared_ptr<const ShapeDef> shape;
-    std::shared_ptr<const MorphShapeDef> morph;
-    std::shared_ptr<const TimelineDef> sprite;
-    std::shared_ptr<const ButtonDef> button;
-    Tag bitmapTag; // Bitmap: decoded on first use (engine/bitmap_store.h)
+    std::shared_ptr<const ShapeDef> shape = {};
+    std::shared_ptr<const MorphShapeDef> morph = {};
+    std::shared_ptr<const TimelineDef> sprite = {};
+    std::shared_ptr<const ButtonDef> button = {};
+    Tag bitmapTag = {}; // Bitmap: decoded on first use (engine/bitmap_store.h)
 };
 
 struct MovieDef {

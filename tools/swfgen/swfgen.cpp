@@ -83,6 +83,20 @@ void WriteColorTransform(BitWriter& w, const ColorTransform& c, bool alpha) {
     w.Align();
 }
 
+// The caps, join and flags of a DefineShape4 line style, with its miter limit.
+void WriteLineFlags(BitWriter& w, const Shape::LineOptions& o, bool hasFill) {
+    w.UB(2, uint32_t(o.startCap));
+    w.UB(2, uint32_t(o.join));
+    w.UB(1, hasFill);
+    w.UB(1, o.noScale); // horizontally
+    w.UB(1, o.noScale); // vertically
+    w.UB(1, o.pixelHinting);
+    w.UB(5, 0);
+    w.UB(1, o.noClose);
+    w.UB(2, uint32_t(o.endCap));
+    if (o.join == Shape::Join::Miter) w.U16(uint16_t(std::lround(o.miterLimit * 256)));
+}
+
 } // namespace
 
 int SignedBits(int32_t v) {
@@ -342,16 +356,7 @@ void Shape::EncodeStyles(BitWriter& w, int version) const {
         const LineOptions& o = lineOptions_[i];
         w.U16(width);
         if (version >= 4) {
-            w.UB(2, uint32_t(o.startCap));
-            w.UB(2, uint32_t(o.join));
-            w.UB(1, o.fill != 0);
-            w.UB(1, o.noScale);
-            w.UB(1, o.noScale);
-            w.UB(1, o.pixelHinting);
-            w.UB(5, 0);
-            w.UB(1, o.noClose);
-            w.UB(2, uint32_t(o.endCap));
-            if (o.join == Join::Miter) w.U16(uint16_t(std::lround(o.miterLimit * 256)));
+            WriteLineFlags(w, o, o.fill != 0);
             if (o.fill) {
                 // The fill style written again, inline, as the line's own.
                 Shape one;
@@ -715,17 +720,7 @@ uint16_t Movie::DefineMorphShape(const Shape& start, const Shape& end, int versi
         body.U16(start.lines_[i].first);
         body.U16(end.lines_[i].first);
         if (version >= 2) {
-            const Shape::LineOptions& o = start.lineOptions_[i];
-            body.UB(2, uint32_t(o.startCap));
-            body.UB(2, uint32_t(o.join));
-            body.UB(1, 0); // no fill
-            body.UB(1, o.noScale);
-            body.UB(1, o.noScale);
-            body.UB(1, o.pixelHinting);
-            body.UB(5, 0);
-            body.UB(1, o.noClose);
-            body.UB(2, uint32_t(o.endCap));
-            if (o.join == Shape::Join::Miter) body.U16(uint16_t(std::lround(o.miterLimit * 256)));
+            WriteLineFlags(body, start.lineOptions_[i], false);
         }
         WriteRgb(body, start.lines_[i].second, true);
         WriteRgb(body, end.lines_[i].second, true);
