@@ -219,6 +219,7 @@ void Clip::Place(const PlaceCommand& p) {
         if (p.hasRatio) obj->ratio = p.ratio;
         if (p.hasName) obj->name = p.name;
         if (p.clipDepth) obj->clipDepth = p.clipDepth;
+        if (p.effects) obj->effects = p.effects;
         return;
     }
     if (!p.hasCharacter) return;
@@ -230,6 +231,7 @@ void Clip::Place(const PlaceCommand& p) {
     obj->ratio = p.ratio;
     obj->name = p.name;
     obj->clipDepth = p.clipDepth;
+    obj->effects = p.effects;
     displayList_[p.depth] = obj;
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Start();
@@ -288,6 +290,7 @@ void Clip::JumpTo(uint32_t frame) {
             if (p.hasRatio) s->ratio = p.ratio;
             if (p.hasName) s->name = p.name;
             if (p.clipDepth) s->clipDepth = p.clipDepth;
+            if (p.effects) s->effects = p.effects;
         }
     }
     std::vector<int> depths;
@@ -305,6 +308,7 @@ void Clip::JumpTo(uint32_t frame) {
         obj.colorTransform = w->second.colorTransform;
         obj.ratio = w->second.ratio;
         obj.clipDepth = w->second.clipDepth;
+        obj.effects = w->second.effects;
     }
     current_ = frame;
     for (const auto& [d, s] : want) {
@@ -317,6 +321,7 @@ void Clip::JumpTo(uint32_t frame) {
         obj->ratio = s.ratio;
         obj->name = s.name;
         obj->clipDepth = s.clipDepth;
+        obj->effects = s.effects;
         displayList_[d] = obj;
         if (obj->kind == Kind::Clip)
             static_cast<Clip*>(obj.get())->Start();

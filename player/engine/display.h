@@ -49,6 +49,7 @@ public:
     std::string name;
     uint16_t ratio = 0;
     uint16_t clipDepth = 0;
+    std::shared_ptr<const DisplayEffects> effects; // filters and blend mode; null: none
     bool visible = true;
     bool removed = false;
     // Set once a script moves or scales the object; the timeline then
@@ -167,6 +168,7 @@ private:
         uint16_t ratio = 0;
         std::string name;
         uint16_t clipDepth = 0;
+        std::shared_ptr<const DisplayEffects> effects;
     };
     void ApplyFrame(uint32_t frame, bool queueActions);
     void Place(const PlaceCommand& p);

@@ -48,45 +48,18 @@ std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
         p.name = r.CString();
     }
     if (flags & 0x40) p.clipDepth = r.U16();
-    // Filters, blend modes and clip event handlers that may follow are not played.
-    return className;
-}
-
-void SkipFilters(ByteReader& r) {
-    int n = r.U8();
-    for (int i = 0; i < n; ++i) {
-        uint8_t id = r.U8();
-        switch (id) {
-        case 0:
-            r.Skip(23);
-            break;
-        case 1:
-            r.Skip(9);
-            break;
-        case 2:
-            r.Skip(15);
-            break;
-        case 3:
-            r.Skip(27);
-            break;
-        case 4:
-        case 7: {
-            int colors = r.U8();
-            r.Skip(size_t(colors) * 5 + 19);
-            break;
-        }
-        case 5: {
-            int x = r.U8(), y = r.U8();
-            r.Skip(8 + size_t(x) * y * 4 + 5);
-            break;
-        }
-        case 6:
-            r.Skip(80);
-            break;
-        default:
-            r.Fail("unknown filter " + std::to_string(id));
-        }
+    if (flags2 & 0x07) {
+        auto effects = std::make_shared<DisplayEffects>();
+        if (flags2 & 0x01) effects->filters = ReadFilterList(r);
+        if (flags2 & 0x02) effects->blendMode = ToBlendMode(r.U8());
+        if (flags2 & 0x04) effects->cacheAsBitmap = r.U8() != 0;
+        p.effects = std::move(effects);
     }
+    // Later versions' visibility and background colour are not played.
+    if (flags2 & 0x20) r.U8();
+    if (flags2 & 0x40) ReadRgba(r);
+    if (flags & 0x80) p.clipActions = r.Rest();
+    return className;
 }
 
 ButtonDef ReadButton(ByteReader& r, uint16_t code, const SwfFile& file, const Tag& t) {
@@ -112,7 +85,8 @@ ButtonDef ReadButton(ByteReader& r, uint16_t code, const SwfFile& file, const Ta
         rec.matrix = ReadMatrix(r);
         if (two) {
             rec.colorTransform = ReadColorTransform(r, true);
-            if (flags & 0x10) SkipFilters(r);
+            // Filters and blend modes of button states are read, not played.
+            if (flags & 0x10) ReadFilterList(r);
             if (flags & 0x20) r.U8();
         }
         b.records.push_back(rec);

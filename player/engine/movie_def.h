@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "swf/filters.h"
 #include "swf/morph_shape.h"
 #include "swf/shape.h"
 #include "swf/swf_file.h"
@@ -31,6 +32,11 @@ struct PlaceCommand {
     bool hasName = false;
     std::string name;
     uint16_t clipDepth = 0;
+    // PlaceObject3's filters, blend mode and bitmap caching; null when the
+    // tag sets none.
+    std::shared_ptr<const DisplayEffects> effects;
+    // The clip event handlers (onClipEvent) as the tag holds them.
+    std::span<const uint8_t> clipActions;
 };
 
 struct FrameCommand {

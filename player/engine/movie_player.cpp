@@ -9,6 +9,7 @@
 #include "engine/bitmap_store.h"
 #include "engine/display.h"
 #include "engine/player_diagnostics.h"
+#include "render/effects.h"
 #include "render/shape_renderer.h"
 
 namespace axplayer {
@@ -497,6 +498,33 @@ private:
 
     void RenderObject(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         if (!obj.visible) return;
+        const DisplayEffects* fx = obj.effects.get();
+        if (fx && (!fx->filters.empty() || fx->blendMode != BlendMode::Normal)) {
+            RenderWithEffects(obj, *fx, parentMatrix, parentCx);
+            return;
+        }
+        RenderContent(obj, parentMatrix, parentCx);
+    }
+
+    // Draws the object into a layer of its own, filters the layer and
+    // composites it with the object's blend mode.
+    void RenderWithEffects(const DisplayObject& obj, const DisplayEffects& fx, const Matrix& parentMatrix,
+                           const ColorTransform& parentCx) {
+        const Surface target = surface_;
+        std::vector<uint32_t> layer(size_t(target.width) * target.height, 0);
+        surface_ = {layer.data(), target.width, target.height, target.width};
+        RenderContent(obj, parentMatrix, parentCx);
+        surface_ = target;
+        // Filter sizes are in stage pixels.
+        double scale = std::sqrt(std::fabs(view_.Determinant())) * kTwipsPerPixel;
+        if (auto skipped = ApplyFilters({layer.data(), target.width, target.height, target.width}, fx.filters, scale)) {
+            std::string problem = std::string("render: ") + FilterName(*skipped) + " filter not played";
+            if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end()) AddProblem(problem);
+        }
+        CompositeLayer({layer.data(), target.width, target.height, target.width}, target, fx.blendMode);
+    }
+
+    void RenderContent(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         Matrix m = parentMatrix * obj.matrix;
         ColorTransform cx = parentCx * obj.colorTransform;
         switch (obj.kind) {

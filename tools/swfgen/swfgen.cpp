@@ -606,6 +606,59 @@ Timeline& Timeline::PlaceMorph(uint16_t depth, uint16_t id, uint16_t ratio, Matr
     return Tag(26, w.Data());
 }
 
+Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, const std::vector<Filter>& filters,
+                                     uint8_t blendMode) {
+    BitWriter w;
+    w.U8(0x02 | 0x04);
+    w.U8(uint8_t((filters.empty() ? 0 : 0x01) | 0x02));
+    w.U16(depth);
+    w.U16(id);
+    WriteMatrix(w, m);
+    auto fixed = [&w](double v) { w.U32(uint32_t(int32_t(std::lround(v * 65536)))); };
+    auto rgba = [&w](Color c) { WriteRgb(w, c, true); };
+    if (!filters.empty()) {
+        w.U8(uint8_t(filters.size()));
+        for (const Filter& f : filters) {
+            w.U8(f.kind);
+            double radians = f.angle * std::numbers::pi / 180;
+            switch (f.kind) {
+            case Filter::Blur:
+                fixed(f.blurX);
+                fixed(f.blurY);
+                w.UB(5, uint32_t(f.passes));
+                w.UB(3, 0);
+                break;
+            case Filter::ColorMatrix:
+                for (size_t i = 0; i < 20; ++i) {
+                    float v = i < f.matrix.size() ? f.matrix[i] : 0.0f;
+                    uint32_t bits;
+                    std::memcpy(&bits, &v, 4);
+                    w.U32(bits);
+                }
+                break;
+            default: // shadow, glow, bevel
+                rgba(f.color);
+                if (f.kind == Filter::Bevel) rgba({255, 255, 255, 255});
+                fixed(f.blurX);
+                fixed(f.blurY);
+                if (f.kind != Filter::Glow) {
+                    fixed(radians);
+                    fixed(f.distance);
+                }
+                w.U16(uint16_t(int16_t(std::lround(f.strength * 256))));
+                w.UB(1, f.inner);
+                w.UB(1, f.knockout);
+                w.UB(1, 1); // composite the object
+                if (f.kind == Filter::Bevel) w.UB(1, 0);
+                w.UB(f.kind == Filter::Bevel ? 4 : 5, uint32_t(f.passes));
+                break;
+            }
+        }
+    }
+    w.U8(blendMode);
+    return Tag(70, w.Data());
+}
+
 Timeline& Timeline::Move(uint16_t depth, Matrix m, std::optional<ColorTransform> cx) {
     BitWriter w;
     w.U8(uint8_t(0x01 | 0x04 | (cx ? 0x08 : 0)));

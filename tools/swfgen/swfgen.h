@@ -297,6 +297,17 @@ private:
     std::vector<Cond> conds_;
 };
 
+// A filter of PlaceObject3. Sizes in pixels, the angle in degrees.
+struct Filter {
+    enum Kind : uint8_t { DropShadow = 0, Blur = 1, Glow = 2, Bevel = 3, ColorMatrix = 6 };
+    Kind kind = Blur;
+    Color color = {};
+    double blurX = 4, blurY = 4, angle = 45, distance = 4, strength = 1;
+    int passes = 1;
+    bool inner = false, knockout = false;
+    std::vector<float> matrix = {}; // colour matrix: 20 values
+};
+
 // Control tags of a timeline (the movie's or a sprite's).
 class Timeline {
 public:
@@ -306,6 +317,9 @@ public:
     // PlaceObject2 of a morph shape at a ratio (0..65535), or a new ratio
     // for the one at the depth when `characterId` is 0.
     Timeline& PlaceMorph(uint16_t depth, uint16_t characterId, uint16_t ratio, Matrix m = {});
+    // PlaceObject3 with filters and a blend mode (1 normal .. 14 hard light).
+    Timeline& PlaceWithEffects(uint16_t depth, uint16_t characterId, Matrix m, const std::vector<Filter>& filters,
+                               uint8_t blendMode = 1);
     // PlaceObject2 moving what is at the depth.
     Timeline& Move(uint16_t depth, Matrix m, std::optional<ColorTransform> cx = {});
     // The original PlaceObject / RemoveObject tags.
