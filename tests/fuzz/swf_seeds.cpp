@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     bm.ShowFrame();
     Write(dir + "/bitmap_mask.swf", bm.Bytes(false));
 
-    // JPEG tags, morph shapes and DefineShape4 strokes and gradients.
+    // JPEG tags, morph shapes, DefineShape4 strokes and gradients, filters.
     Movie art(48, 40, 12, 8);
     std::vector<uint32_t> px(8 * 8);
     for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 4) << 24 | uint32_t(i * 3) << 16 | 0x4080;
@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
             to.LineStyle(3, {0, 0, 255}));
     art.PlaceMorph(2, art.DefineMorphShape(from, to, 1), 20000);
     art.PlaceMorph(3, art.DefineMorphShape(from, to, 2), 40000);
+    Filter shadow{Filter::DropShadow, {0, 0, 0, 128}, 3, 3, 45, 4};
+    Filter matrix{Filter::ColorMatrix};
+    matrix.matrix = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    art.PlaceWithEffects(4, art.DefineShape(from), Matrix::Translate(8, 8), {shadow, matrix, {Filter::Glow}}, 3);
     art.ShowFrame();
     Write(dir + "/art.swf", art.Bytes(false));
     return 0;
