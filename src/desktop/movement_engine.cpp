@@ -191,13 +191,13 @@ void MovementEngine::AnnounceAndMove(CharacterWindow& window, int32_t dx, int32_
 void MovementEngine::Random(const Rect& work, CharacterWindow& window) {
     if (window.Random(9) <= 2) return; // moves on two ticks out of three
     const Rect b = window.Bounds();
-    int32_t x = b.left + window.Random(25) - 12;
-    int32_t y = b.top + window.Random(25) - 12;
+    int64_t x = int64_t(b.left) + window.Random(25) - 12;
+    int64_t y = int64_t(b.top) + window.Random(25) - 12;
     if (x < work.left) x = work.left;
     if (x + b.Width() > work.right) x = work.right - b.Width();
     if (y < work.top) y = work.top;
     if (y + b.Height() > work.bottom) y = work.bottom - b.Height();
-    AnnounceAndMove(window, x - b.left, y - b.top, x, y);
+    AnnounceAndMove(window, int32_t(x - b.left), int32_t(y - b.top), int32_t(x), int32_t(y));
 }
 
 void MovementEngine::Bouncing(const Rect& work, CharacterWindow& window) {
