@@ -107,6 +107,7 @@ private:
     LRESULT StandardHandling(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void StartDrag();
+    void FormKeyDown(WPARAM key);
     // The desktop bar's share of the window messages.
     void DockAtShow();
     LRESULT DockMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -234,6 +234,13 @@ LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kWindowHandleQuery:
         return LRESULT(window_);
+    case WM_KEYDOWN:
+        FormKeyDown(wParam);
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 kept from closing the window when the project says so.
+        if (wParam == VK_F4 && Settings.BlockAltF4() == 1) return 0;
+        break;
     case WM_WINDOWPOSCHANGED:
     case WM_MOVING:
     case WM_ENTERSIZEMOVE:
@@ -252,6 +259,50 @@ void TfrmMain::OnTimer(UINT_PTR id) {
     if (id == kMoveTimerId && dragState_.DragArmed) {
         drag_.Step(*shell_);
         dragEndedBeforeRelease_ = !dragState_.DragArmed;
+    }
+}
+
+// The form's keys, for what the movie left alone: Escape closes, and Ctrl
+// shortcuts work the player as far as the project lists them.
+void TfrmMain::FormKeyDown(WPARAM key) {
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0,
+               shift = ::GetKeyState(VK_SHIFT) < 0;
+    if (key == VK_ESCAPE && Settings.EscapeCloses() == 1) CloseRequest();
+    if (!ctrl || alt || shift || !flash_) return;
+    const std::optional<int32_t> command = ShortcutCommand(uint32_t(key));
+    if (!command || !ShortcutAllowed(Settings, *command)) return;
+    try {
+        switch (*command) {
+        case 20039:
+            if (flash_->Playing())
+                flash_->Stop();
+            else
+                flash_->Play();
+            break;
+        case 20041:
+            flash_->Back();
+            break;
+        case 20040:
+            flash_->Forward();
+            break;
+        case 20034:
+            flash_->SetZoomRect(movieHeader_.FrameXMin, movieHeader_.FrameYMin, movieHeader_.FrameXMax,
+                                movieHeader_.FrameYMax);
+            break;
+        case 20037:
+            flash_->SetQuality(axplayer::QualityHigh);
+            break;
+        case 20007:
+            if (!Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
+            break;
+        case 20025:
+            flash_->Rewind();
+            break;
+        default:
+            break; // full screen arrives with the window states
+        }
+    } catch (const std::exception&) {
+        // A shortcut that fails changes nothing.
     }
 }
 
