@@ -183,8 +183,8 @@ private:
         while (pc < end) {
             if (labels_.count(pc)) Line(indent, Label(pc) + ":");
             Action a = DecodeAction(code_, pc);
+            if (a.code == 0) return; // the block's end marker
             pc = ListOne(a, end, indent);
-            if (a.code == 0) return;
         }
         if (labels_.count(pc) && pc == code_.size()) Line(indent, Label(pc) + ":");
     }

@@ -30,7 +30,7 @@ struct Frame {
     ScriptTarget* target = nullptr; // frame actions, tellTarget
     ScriptTarget* base = nullptr;   // where SetTarget("") returns
     Object* locals = nullptr;       // a function's activation
-    Object* superProto = nullptr;
+    Object* home = nullptr; // for super
     Pool pool;
     std::vector<Value> regs;
     std::vector<Value> stack;
@@ -69,7 +69,7 @@ Value SpecialVariable(Frame& f, const std::string& name, bool& found) {
         return vm.ClipValue(f.target ? f.target->RootTarget() : vm.host.RootClip());
     if (EqualsNoCase(name, "_parent") && f.target)
         return f.target->ParentTarget() ? vm.ClipValue(f.target->ParentTarget()) : Value();
-    if (EqualsNoCase(name, "super") && f.superProto) return Value::From(vm.New<SuperObject>(f.superProto, f.self));
+    if (EqualsNoCase(name, "super") && f.home) return Value::From(vm.New<SuperObject>(f.home, f.self));
     found = false;
     return {};
 }
@@ -758,11 +758,15 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         case Op::InitObject: {
             double n = vm.ToNumber(f.Pop());
             size_t count = n > 0 && std::isfinite(n) ? std::min(size_t(n), f.stack.size() / 2) : 0;
-            Object* o = vm.NewObject();
+            std::vector<std::pair<std::string, Value>> pairs(count);
             for (size_t i = 0; i < count; ++i) {
-                Value v = f.Pop();
-                vm.SetMember(Value::From(o), vm.ToString(f.Pop()), v);
+                pairs[i].second = f.Pop();
+                pairs[i].first = vm.ToString(f.Pop());
             }
+            // Members are made in the order written, so for-in (newest
+            // first) gives them back reversed, as the player does.
+            Object* o = vm.NewObject();
+            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) vm.SetMember(Value::From(o), it->first, it->second);
             f.Push(Value::From(o));
             break;
         }
@@ -903,20 +907,22 @@ void RunTimeline(Vm& vm, std::span<const uint8_t> code, ScriptTarget* clip) {
     while (pc < code.size() && !f.returned) pc = Execute(f, pc, code.size());
 }
 
-Value CallScript(Vm& vm, FunctionObject& fn, const Value& self, std::span<const Value> args, Object* superProto) {
+Value CallScript(Vm& vm, FunctionObject& fn, const Value& self, std::span<const Value> args, Object* home) {
     const ScriptFunction& s = *fn.script;
     Frame f(vm, s.body);
     f.pool = s.pool;
     f.scope = s.scope;
     f.self = self;
-    f.superProto = superProto;
+    f.home = home;
     auto* defining = dynamic_cast<ClipObject*>(s.definingClip);
     f.target = f.base = defining ? defining->Target(vm) : nullptr;
     Object* locals = vm.NewObject(nullptr);
     locals->proto = nullptr;
     f.locals = locals;
     f.scope.push_back(locals);
-    f.regs.resize(s.v2 ? std::max<size_t>(s.registerCount, 1) : 4);
+    size_t registers = s.v2 ? std::max<size_t>(s.registerCount, 1) : 4;
+    for (const auto& p : s.params) registers = std::max<size_t>(registers, size_t(p.reg) + 1);
+    f.regs.resize(registers);
     bool wantArguments = !s.v2 || !(s.flags & fn2::SuppressArguments);
     Value arguments;
     if (wantArguments || (s.flags & fn2::PreloadArguments)) {
@@ -932,7 +938,7 @@ Value CallScript(Vm& vm, FunctionObject& fn, const Value& self, std::span<const 
         preload(fn2::PreloadThis, self);
         preload(fn2::PreloadArguments, arguments);
         if ((s.flags & fn2::PreloadSuper) && reg < f.regs.size())
-            f.regs[reg++] = Value::From(vm.New<SuperObject>(superProto, self));
+            f.regs[reg++] = Value::From(vm.New<SuperObject>(home, self));
         ScriptTarget* t = f.target;
         preload(fn2::PreloadRoot, vm.ClipValue(t ? t->RootTarget() : vm.host.RootClip()));
         preload(fn2::PreloadParent, t && t->ParentTarget() ? vm.ClipValue(t->ParentTarget()) : Value());

@@ -17,7 +17,7 @@ class ScriptTarget;
 // A frame's or a button's action block with `clip` as this and target.
 void RunTimeline(Vm& vm, std::span<const uint8_t> code, ScriptTarget* clip);
 // A DefineFunction(2) body.
-Value CallScript(Vm& vm, FunctionObject& f, const Value& self, std::span<const Value> args, Object* superProto);
+Value CallScript(Vm& vm, FunctionObject& f, const Value& self, std::span<const Value> args, Object* home);
 
 // Variables by path relative to a clip: "name", "a.b.c", "/a/b:name", "../:x".
 Value GetPathVariable(Vm& vm, ScriptTarget* base, const std::string& path);

@@ -154,7 +154,7 @@ void FunctionObject::Trace(std::vector<Object*>& work) const {
 
 void SuperObject::Trace(std::vector<Object*>& work) const {
     Object::Trace(work);
-    if (base) work.push_back(base);
+    if (home) work.push_back(home);
     if (Object* o = self.AsObject()) work.push_back(o);
 }
 

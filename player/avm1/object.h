@@ -132,13 +132,14 @@ public:
     void Trace(std::vector<Object*>& work) const override;
 };
 
-// `super` inside a method or constructor: members come from `base`, the
-// prototype above the one the running function was found on, and are
-// called with the same this.
+// `super` inside a method or constructor. `home` is the prototype the
+// running function was found on (a constructor's: its class prototype);
+// super.m() looks from the prototype above it, super() calls home's
+// __constructor__, the superclass that Extends recorded. Both keep this.
 class SuperObject : public Object {
 public:
-    SuperObject(Object* b, Value s) : Object(Class::Other), base(b), self(std::move(s)) {}
-    Object* base;
+    SuperObject(Object* h, Value s) : Object(Class::Other), home(h), self(std::move(s)) {}
+    Object* home;
     Value self;
     void Trace(std::vector<Object*>& work) const override;
 };

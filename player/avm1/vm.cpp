@@ -145,6 +145,16 @@ void Vm::CheckStringLength(size_t length) {
 
 // ---- members
 
+Object* Vm::Live(Object* o) {
+    if (!o || o->cls != Object::Class::Clip) return o;
+    auto* c = static_cast<ClipObject*>(o);
+    ScriptTarget* attached = c->Attached();
+    if (attached && !attached->IsRemoved()) return o;
+    // A reference to a removed clip speaks for the clip now at its path.
+    ScriptTarget* now = c->Target(*this);
+    return now && now != attached ? ObjectOf(now) : o;
+}
+
 Object* Vm::PrototypeOf(const Value& v) {
     switch (v.GetKind()) {
     case Value::Kind::String:
@@ -154,7 +164,7 @@ Object* Vm::PrototypeOf(const Value& v) {
     case Value::Kind::Bool:
         return booleanProto;
     case Value::Kind::Object:
-        return v.AsObject();
+        return Live(v.AsObject());
     default:
         return nullptr;
     }
@@ -189,14 +199,14 @@ Value Vm::GetMember(const Value& objValue, const std::string& name) {
     if (objValue.IsString() && name == "length") return Value::Number(double(objValue.Str().size()));
     if (auto* s = dynamic_cast<SuperObject*>(objValue.AsObject())) {
         bool found;
-        return Lookup(s->base, s->self, name, found);
+        return Lookup(s->home ? s->home->proto : nullptr, s->self, name, found);
     }
     bool found;
     return Lookup(PrototypeOf(objValue), objValue, name, found);
 }
 
 void Vm::SetMember(const Value& objValue, const std::string& name, const Value& value) {
-    Object* o = objValue.AsObject();
+    Object* o = Live(objValue.AsObject());
     if (!o) return; // members of primitives are not kept
     if (name == "__proto__") {
         if (value.IsObject() || value.GetKind() == Value::Kind::Null) o->proto = value.AsObject();
@@ -254,7 +264,7 @@ bool Vm::DeleteMember(const Value& objValue, const std::string& name) {
 
 // ---- calls
 
-Value Vm::Call(const Value& fn, const Value& self, std::span<const Value> args, Object* superProto) {
+Value Vm::Call(const Value& fn, const Value& self, std::span<const Value> args, Object* home) {
     auto* f = dynamic_cast<FunctionObject*>(fn.AsObject());
     if (!f) return {};
     if (callDepth >= limits.maxCallDepth)
@@ -268,22 +278,21 @@ Value Vm::Call(const Value& fn, const Value& self, std::span<const Value> args, 
         if (f->isStub) ReportUnimplemented(f->name);
         return f->native(*this, self, args);
     }
-    return CallScript(*this, *f, self, args, superProto);
+    return CallScript(*this, *f, self, args, home);
 }
 
 Value Vm::CallMethod(const Value& objValue, const std::string& name, std::span<const Value> args) {
     if (auto* s = dynamic_cast<SuperObject*>(objValue.AsObject())) {
-        if (name.empty()) {
-            // super(...): the constructor above, with this object.
-            bool found;
-            Value ctor = Lookup(s->base, s->self, "__constructor__", found);
-            if (!found) ctor = Lookup(s->base, s->self, "constructor", found);
-            return Call(ctor, s->self, args, s->base ? s->base->proto : nullptr);
-        }
+        Object* above = s->home ? s->home->proto : nullptr;
         bool found;
+        if (name.empty()) {
+            // super(...): the superclass constructor, with this object.
+            Value ctor = Lookup(s->home, s->self, "__constructor__", found);
+            return Call(ctor, s->self, args, above);
+        }
         Object* holder = nullptr;
-        Value fn = Lookup(s->base, s->self, name, found, &holder);
-        return Call(fn, s->self, args, holder ? holder->proto : nullptr);
+        Value fn = Lookup(above, s->self, name, found, &holder);
+        return Call(fn, s->self, args, holder);
     }
     if (name.empty()) return Call(objValue, Value(), args);
     bool found;
@@ -293,7 +302,7 @@ Value Vm::CallMethod(const Value& objValue, const std::string& name, std::span<c
         if (!objValue.IsNullish()) Report("call of '" + name + "', which is not a function here");
         return {};
     }
-    return Call(fn, objValue, args, holder ? holder->proto : nullptr);
+    return Call(fn, objValue, args, holder);
 }
 
 Value Vm::Construct(const Value& ctor, std::span<const Value> args) {
@@ -305,7 +314,7 @@ Value Vm::Construct(const Value& ctor, std::span<const Value> args) {
     obj->Put("__constructor__", ctor, prop::DontEnum);
     if (version < 7) obj->Put("constructor", ctor, prop::DontEnum);
     Value self = Value::From(obj);
-    Call(ctor, self, args, obj->proto ? obj->proto->proto : nullptr);
+    Call(ctor, self, args, obj->proto);
     return self;
 }
 
@@ -505,7 +514,7 @@ void Vm::ConstructClip(ScriptTarget* clip, const std::string& linkage) {
         ClipObject* self = ObjectOf(clip);
         if (Object* proto = GetMember(ctor, "prototype").AsObject()) self->proto = proto;
         self->Put("__constructor__", ctor, prop::DontEnum);
-        Call(ctor, Value::From(self), {}, self->proto ? self->proto->proto : nullptr);
+        Call(ctor, Value::From(self), {}, self->proto);
     });
 }
 

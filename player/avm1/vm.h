@@ -100,11 +100,15 @@ public:
     // an undefined value from a missing one.
     // `holder`, when given, receives the object the member was found on.
     Value Lookup(Object* obj, const Value& self, const std::string& name, bool& found, Object** holder = nullptr);
-    // The prototype a primitive's members come from (String.prototype, ...).
+    // The object whose members a value has: a primitive's prototype
+    // (String.prototype, ...), an object itself, or for a removed clip the
+    // clip now at its path.
     Object* PrototypeOf(const Value& v);
+    Object* Live(Object* o);
 
     // ---- calls
-    Value Call(const Value& fn, const Value& self, std::span<const Value> args, Object* superProto = nullptr);
+    // `home`: the prototype the function was found on, for `super`.
+    Value Call(const Value& fn, const Value& self, std::span<const Value> args, Object* home = nullptr);
     Value CallMethod(const Value& obj, const std::string& name, std::span<const Value> args);
     Value Construct(const Value& ctor, std::span<const Value> args);
     int callDepth = 0;
