@@ -10,13 +10,13 @@ namespace axplayer::avm1 {
 
 void InstallBuiltins(Vm& vm);
 
-void InstallObjectBuiltins(Vm& vm);   // Object, Function, ASSetPropFlags, Error
-void InstallGlobalFunctions(Vm& vm);  // parseInt, isNaN, setInterval, escape, ...
-void InstallArrayBuiltins(Vm& vm);    // Array
-void InstallStringBuiltins(Vm& vm);   // String, Number, Boolean
-void InstallMathBuiltins(Vm& vm);     // Math, Date
-void InstallInputBuiltins(Vm& vm);    // Key, Mouse, Stage, System, AsBroadcaster
-void InstallClipBindings(Vm& vm);     // MovieClip
+void InstallObjectBuiltins(Vm& vm);  // Object, Function, ASSetPropFlags, Error
+void InstallGlobalFunctions(Vm& vm); // parseInt, isNaN, setInterval, escape, ...
+void InstallArrayBuiltins(Vm& vm);   // Array
+void InstallStringBuiltins(Vm& vm);  // String, Number, Boolean
+void InstallMathBuiltins(Vm& vm);    // Math, Date
+void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
+void InstallClipBindings(Vm& vm);    // MovieClip
 
 inline Value Arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
 // A class: the constructor function on _global, its prototype object and

@@ -245,9 +245,10 @@ void InstallArrayBuiltins(Vm& vm) {
         const char* name;
         NativeFn fn;
     };
-    const Fn fns[] = {{"push", Push},         {"pop", Pop},       {"shift", Shift},   {"unshift", Unshift},
-                      {"slice", Slice},       {"splice", Splice}, {"concat", Concat}, {"join", Join},
-                      {"toString", ToStringMethod}, {"reverse", Reverse}, {"sort", Sort},   {"sortOn", SortOn}};
+    const Fn fns[] = {{"push", Push},       {"pop", Pop},     {"shift", Shift},
+                      {"unshift", Unshift}, {"slice", Slice}, {"splice", Splice},
+                      {"concat", Concat},   {"join", Join},   {"toString", ToStringMethod},
+                      {"reverse", Reverse}, {"sort", Sort},   {"sortOn", SortOn}};
     for (const Fn& f : fns) vm.Method(p, f.name, f.fn);
     FunctionObject* ctor = DefineClass(vm, "Array", ArrayCtor, p);
     ctor->constructsItself = true;

@@ -30,7 +30,10 @@ Value ParseInt(Vm& vm, const Value&, std::span<const Value> args) {
     size_t start = i;
     for (; i < s.size(); ++i) {
         int c = s[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                       : 99;
         if (d >= radix) break;
         v = v * radix + d;
     }
@@ -138,10 +141,18 @@ void InstallGlobalFunctions(Vm& vm) {
         NativeFn fn;
     };
     const Fn fns[] = {
-        {"parseInt", ParseInt},       {"parseFloat", ParseFloat},    {"isNaN", IsNaN},
-        {"isFinite", IsFinite},       {"escape", Escape},            {"unescape", Unescape},
-        {"setInterval", SetInterval}, {"clearInterval", ClearTimer}, {"setTimeout", SetTimeout},
-        {"clearTimeout", ClearTimer}, {"getTimer", GetTimer},        {"getVersion", GetVersion},
+        {"parseInt", ParseInt},
+        {"parseFloat", ParseFloat},
+        {"isNaN", IsNaN},
+        {"isFinite", IsFinite},
+        {"escape", Escape},
+        {"unescape", Unescape},
+        {"setInterval", SetInterval},
+        {"clearInterval", ClearTimer},
+        {"setTimeout", SetTimeout},
+        {"clearTimeout", ClearTimer},
+        {"getTimer", GetTimer},
+        {"getVersion", GetVersion},
         {"updateAfterEvent", Nothing},
     };
     for (const Fn& f : fns) vm.Method(g, f.name, f.fn);

@@ -94,6 +94,36 @@ Value StageHeight(Vm& vm, const Value&, std::span<const Value>) {
 
 Value Nothing(Vm&, const Value&, std::span<const Value>) { return {}; }
 
+// ContextMenu and ContextMenuItem hold what a movie puts in its menu; the
+// control builds its own menu (with the real player's commands).
+Value ContextMenuCtor(Vm& vm, const Value& self, std::span<const Value> args) {
+    vm.SetMember(self, "onSelect", Arg(args, 0));
+    vm.SetMember(self, "customItems", Value::From(vm.NewArray()));
+    Object* builtIn = vm.NewObject();
+    for (const char* item : {"forward_back", "loop", "play", "print", "quality", "rewind", "save", "zoom"})
+        builtIn->Put(item, Value::Bool(true));
+    vm.SetMember(self, "builtInItems", Value::From(builtIn));
+    return {};
+}
+
+Value HideBuiltInItems(Vm& vm, const Value& self, std::span<const Value>) {
+    if (Object* items = vm.GetMember(self, "builtInItems").AsObject()) {
+        std::vector<std::string> names;
+        items->OwnNames(names);
+        for (const std::string& n : names) items->Put(n, Value::Bool(false));
+    }
+    return {};
+}
+
+Value ContextMenuItemCtor(Vm& vm, const Value& self, std::span<const Value> args) {
+    vm.SetMember(self, "caption", Value::String(vm.ToString(Arg(args, 0))));
+    vm.SetMember(self, "onSelect", Arg(args, 1));
+    vm.SetMember(self, "separatorBefore", Value::Bool(vm.ToBool(Arg(args, 2))));
+    vm.SetMember(self, "enabled", Value::Bool(args.size() < 4 || vm.ToBool(args[3])));
+    vm.SetMember(self, "visible", Value::Bool(args.size() < 5 || vm.ToBool(args[4])));
+    return {};
+}
+
 } // namespace
 
 void InstallInputBuiltins(Vm& vm) {
@@ -160,7 +190,27 @@ void InstallInputBuiltins(Vm& vm) {
     vm.Method(security, "allowDomain", Nothing);
     vm.Method(security, "allowInsecureDomain", Nothing);
     vm.Method(security, "loadPolicyFile", Nothing);
+    // A desktop runtime plays local files with a projector's trust.
+    security->Put("sandboxType", Value::String("localTrusted"), prop::DontEnum);
     system->Put("useCodepage", Value::Bool(false), prop::DontEnum);
+
+    Object* menuProto = vm.NewObject();
+    vm.Method(menuProto, "hideBuiltInItems", HideBuiltInItems);
+    vm.Unimplemented(menuProto, "ContextMenu", "copy");
+    DefineClass(vm, "ContextMenu", ContextMenuCtor, menuProto);
+    DefineClass(vm, "ContextMenuItem", ContextMenuItemCtor, vm.NewObject());
+
+    // No page hosts this player's scripts: ExternalInterface says so, and
+    // its calls are reported.
+    Object* flash = vm.NewObject();
+    g->Put("flash", Value::From(flash), prop::DontEnum);
+    Object* external = vm.NewObject();
+    flash->Put("external", Value::From(external), prop::DontEnum);
+    Object* ei = vm.NewObject();
+    external->Put("ExternalInterface", Value::From(ei), prop::DontEnum);
+    ei->Put("available", Value::Bool(false), prop::DontEnum | prop::ReadOnly);
+    vm.Unimplemented(ei, "ExternalInterface", "call");
+    vm.Unimplemented(ei, "ExternalInterface", "addCallback");
     vm.Unimplemented(system, "System", "showSettings");
     vm.Unimplemented(system, "System", "setClipboard");
 }

@@ -53,9 +53,9 @@ Value RandomValue(Vm& vm, const Value&, std::span<const Value>) {
 // machine's time zone offset at that moment.
 
 double NowMs() {
-    return double(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count());
+    return double(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 double LocalOffsetMs(double utcMs) {
@@ -180,17 +180,29 @@ void InstallMathBuiltins(Vm& vm) {
         const char* name;
         NativeFn fn;
     };
-    const Fn fns[] = {{"abs", Unary<std::fabs>},  {"acos", Unary<std::acos>},   {"asin", Unary<std::asin>},
-                      {"atan", Unary<std::atan>}, {"ceil", Unary<std::ceil>},   {"cos", Unary<std::cos>},
-                      {"exp", Unary<std::exp>},   {"floor", Unary<std::floor>}, {"log", Unary<std::log>},
-                      {"round", Unary<Round>},    {"sin", Unary<std::sin>},     {"sqrt", Unary<std::sqrt>},
-                      {"tan", Unary<std::tan>},   {"atan2", Atan2},             {"pow", Pow},
-                      {"max", Max},               {"min", Min},                 {"random", RandomValue}};
+    const Fn fns[] = {{"abs", Unary<std::fabs>},
+                      {"acos", Unary<std::acos>},
+                      {"asin", Unary<std::asin>},
+                      {"atan", Unary<std::atan>},
+                      {"ceil", Unary<std::ceil>},
+                      {"cos", Unary<std::cos>},
+                      {"exp", Unary<std::exp>},
+                      {"floor", Unary<std::floor>},
+                      {"log", Unary<std::log>},
+                      {"round", Unary<Round>},
+                      {"sin", Unary<std::sin>},
+                      {"sqrt", Unary<std::sqrt>},
+                      {"tan", Unary<std::tan>},
+                      {"atan2", Atan2},
+                      {"pow", Pow},
+                      {"max", Max},
+                      {"min", Min},
+                      {"random", RandomValue}};
     for (const Fn& f : fns) vm.Method(math, f.name, f.fn);
-    const std::pair<const char*, double> constants[] = {
-        {"E", 2.718281828459045},      {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
-        {"LOG10E", 0.4342944819032518}, {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
-        {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951}};
+    const std::pair<const char*, double> constants[] = {{"E", 2.718281828459045},        {"LN10", 2.302585092994046},
+                                                        {"LN2", 0.6931471805599453},     {"LOG10E", 0.4342944819032518},
+                                                        {"LOG2E", 1.4426950408889634},   {"PI", 3.141592653589793},
+                                                        {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951}};
     for (auto [name, v] : constants) math->Put(name, Value::Number(v), prop::DontEnum | prop::ReadOnly);
 
     vm.dateProto = vm.NewObject();
@@ -201,7 +213,8 @@ void InstallMathBuiltins(Vm& vm) {
         {"setTime", SetTime},
         {"toString", DateToString},
         {"getFullYear", Getter<&Fields::year, false>},
-        {"getYear", [](Vm& vm, const Value& self, std::span<const Value> a) {
+        {"getYear",
+         [](Vm& vm, const Value& self, std::span<const Value> a) {
              return Value::Number(Getter<&Fields::year, false>(vm, self, a).Num() - 1900);
          }},
         {"getMonth", Getter<&Fields::month, false>},

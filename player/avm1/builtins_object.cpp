@@ -162,7 +162,8 @@ void InstallObjectBuiltins(Vm& vm) {
     Object* fp = vm.functionProto;
     vm.Method(fp, "call", FunctionCall);
     vm.Method(fp, "apply", FunctionApply);
-    DefineClass(vm, "Function", [](Vm&, const Value& self, std::span<const Value>) { return self; }, fp);
+    DefineClass(
+        vm, "Function", [](Vm&, const Value& self, std::span<const Value>) { return self; }, fp);
 
     vm.global->Put("ASSetPropFlags", Value::From(vm.NewNative(SetPropFlags, "ASSetPropFlags")), prop::DontEnum);
 

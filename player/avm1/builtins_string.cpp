@@ -217,10 +217,10 @@ void InstallStringBuiltins(Vm& vm) {
         const char* name;
         NativeFn fn;
     };
-    const Fn strings[] = {{"toString", StringValue}, {"valueOf", StringValue},         {"charAt", CharAt},
-                          {"charCodeAt", CharCodeAt}, {"concat", Concat},              {"indexOf", IndexOf},
-                          {"lastIndexOf", LastIndexOf}, {"slice", Slice},              {"substring", Substring},
-                          {"substr", Substr},         {"split", Split},                {"toLowerCase", ToLower},
+    const Fn strings[] = {{"toString", StringValue},    {"valueOf", StringValue}, {"charAt", CharAt},
+                          {"charCodeAt", CharCodeAt},   {"concat", Concat},       {"indexOf", IndexOf},
+                          {"lastIndexOf", LastIndexOf}, {"slice", Slice},         {"substring", Substring},
+                          {"substr", Substr},           {"split", Split},         {"toLowerCase", ToLower},
                           {"toUpperCase", ToUpper}};
     for (const Fn& f : strings) vm.Method(vm.stringProto, f.name, f.fn);
     FunctionObject* string = DefineClass(vm, "String", StringCtor, vm.stringProto);

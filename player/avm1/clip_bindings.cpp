@@ -240,11 +240,12 @@ void InstallClipBindings(Vm& vm) {
                              "curveTo", "endFill", "clear", "setMask", "attachAudio", "unloadMovie", "getSWFVersion",
                              "getInstanceAtDepth", "getTextSnapshot", "attachBitmap"})
         vm.Unimplemented(p, "MovieClip", name);
-    DefineClass(vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);
+    DefineClass(
+        vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);
     // Classes of later issues: constructing one is reported by name.
     for (const char* cls : {"Sound", "TextField", "LoadVars", "XML", "Color", "LocalConnection", "SharedObject",
-                            "TextFormat", "ContextMenu", "NetConnection", "NetStream", "Video", "Camera",
-                            "Microphone", "Selection", "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
+                            "TextFormat", "NetConnection", "NetStream", "Video", "Camera", "Microphone", "Selection",
+                            "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
         FunctionObject* f = vm.NewNative([](Vm&, const Value&, std::span<const Value>) { return Value(); }, cls);
         f->isStub = true;
         vm.global->Put(cls, Value::From(f), prop::DontEnum);

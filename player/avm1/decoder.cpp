@@ -311,8 +311,9 @@ private:
         }
         case Op::Try: {
             TryHeader t = DecodeTry(a);
-            if (t.hasCatch) text += t.catchInRegister ? " catch=r" + std::to_string(t.catchRegister)
-                                                      : " catch=" + QuoteText(t.catchName);
+            if (t.hasCatch)
+                text += t.catchInRegister ? " catch=r" + std::to_string(t.catchRegister)
+                                          : " catch=" + QuoteText(t.catchName);
             Line(indent, text + " {");
             size_t at = a.next;
             size_t tryEnd = std::min(at + t.trySize, end);

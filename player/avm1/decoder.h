@@ -23,8 +23,8 @@ Action DecodeAction(std::span<const uint8_t> code, size_t pc);
 
 struct PushItem {
     PushType type = PushType::Undefined;
-    std::string text;  // String
-    double number = 0; // Float, Double, Integer
+    std::string text;   // String
+    double number = 0;  // Float, Double, Integer
     uint16_t index = 0; // Register, Constant8/16
     bool boolean = false;
 };

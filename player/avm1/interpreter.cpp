@@ -30,7 +30,7 @@ struct Frame {
     ScriptTarget* target = nullptr; // frame actions, tellTarget
     ScriptTarget* base = nullptr;   // where SetTarget("") returns
     Object* locals = nullptr;       // a function's activation
-    Object* home = nullptr; // for super
+    Object* home = nullptr;         // for super
     Pool pool;
     std::vector<Value> regs;
     std::vector<Value> stack;
@@ -766,7 +766,8 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
             // Members are made in the order written, so for-in (newest
             // first) gives them back reversed, as the player does.
             Object* o = vm.NewObject();
-            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) vm.SetMember(Value::From(o), it->first, it->second);
+            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+                vm.SetMember(Value::From(o), it->first, it->second);
             f.Push(Value::From(o));
             break;
         }
@@ -887,7 +888,7 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         }
         }
         if (next > f.code.size()) return f.code.size(); // a branch out of the block ends it
-        if (next < begin || next > end) return next;       // out of a with or try block
+        if (next < begin || next > end) return next;    // out of a with or try block
         pc = next;
     }
     return pc;

@@ -76,7 +76,7 @@ private:
     std::string Key(const std::string& name) const;
     int IndexOf(const std::string& key) const;
     std::vector<Property> props_;
-    std::vector<std::string> keys_; // parallel to props_; empty key: deleted slot
+    std::vector<std::string> keys_;              // parallel to props_; empty key: deleted slot
     std::unordered_map<std::string, int> index_; // once there are many
     size_t live_ = 0;
 };

@@ -275,6 +275,7 @@ Value Vm::Call(const Value& fn, const Value& self, std::span<const Value> args, 
         ~Leave() { --d; }
     } leave{callDepth};
     if (f->native) {
+        if (callLog) ++(*callLog)[f->name];
         if (f->isStub) ReportUnimplemented(f->name);
         return f->native(*this, self, args);
     }
@@ -499,7 +500,7 @@ Vm::Member Vm::HasMember(ScriptTarget* clip, const std::string& name) {
         if (p->getter) return Member::Other;
         if (p->value.GetKind() == Value::Kind::Bool && !p->value.ToBool(version)) return Member::False;
         return p->value.AsObject() && p->value.AsObject()->cls == Object::Class::Function ? Member::Function
-                                                                                            : Member::Other;
+                                                                                          : Member::Other;
     }
     return Member::None;
 }
@@ -542,17 +543,16 @@ void Vm::Mark(std::vector<Object*>& work) {
 
 void Vm::Collect() {
     if (heap_.size() < collectAt_ && !heapFull_) return;
-    std::vector<Object*> work = {global,   objectProto, functionProto, arrayProto, stringProto, numberProto,
-                                 booleanProto, clipProto, dateProto,  errorProto, keyObject,   mouseObject,
-                                 stageObject};
+    std::vector<Object*> work = {global,      objectProto,  functionProto, arrayProto, stringProto,
+                                 numberProto, booleanProto, clipProto,     dateProto,  errorProto,
+                                 keyObject,   mouseObject,  stageObject};
     for (const Timer& t : timers_) {
         work.push_back(t.target.AsObject());
         for (const Value& a : t.args) work.push_back(a.AsObject());
     }
     // Clips on stage keep their objects.
     for (auto& o : heap_)
-        if (o->cls == Object::Class::Clip && static_cast<ClipObject*>(o.get())->Attached())
-            work.push_back(o.get());
+        if (o->cls == Object::Class::Clip && static_cast<ClipObject*>(o.get())->Attached()) work.push_back(o.get());
     Mark(work);
     size_t bytes = 0;
     size_t kept = 0;

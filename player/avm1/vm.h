@@ -5,6 +5,7 @@
 // actions, clip events, handlers, listeners).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -182,6 +183,9 @@ public:
         ++actionsRun;
     }
     uint64_t actionsRun = 0;
+    // When set, counts the calls of each native function by name (swfdump
+    // --calls reports what a movie uses).
+    std::map<std::string, uint64_t>* callLog = nullptr;
 
     // Seeded once per run, so movies do not repeat the same "random" path.
     uint32_t Random(uint32_t below);

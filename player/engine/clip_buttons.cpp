@@ -4,15 +4,13 @@ namespace axplayer {
 
 namespace {
 
-constexpr uint32_t kButtonEvents =
-    avm1::EventBit(avm1::ClipEvent::Press) | avm1::EventBit(avm1::ClipEvent::Release) |
-    avm1::EventBit(avm1::ClipEvent::ReleaseOutside) | avm1::EventBit(avm1::ClipEvent::RollOver) |
-    avm1::EventBit(avm1::ClipEvent::RollOut) | avm1::EventBit(avm1::ClipEvent::DragOver) |
-    avm1::EventBit(avm1::ClipEvent::DragOut);
+constexpr uint32_t kButtonEvents = avm1::EventBit(avm1::ClipEvent::Press) | avm1::EventBit(avm1::ClipEvent::Release) |
+                                   avm1::EventBit(avm1::ClipEvent::ReleaseOutside) |
+                                   avm1::EventBit(avm1::ClipEvent::RollOver) |
+                                   avm1::EventBit(avm1::ClipEvent::RollOut) |
+                                   avm1::EventBit(avm1::ClipEvent::DragOver) | avm1::EventBit(avm1::ClipEvent::DragOut);
 
-std::shared_ptr<Clip> Share(Clip* c) {
-    return c ? std::static_pointer_cast<Clip>(c->shared_from_this()) : nullptr;
-}
+std::shared_ptr<Clip> Share(Clip* c) { return c ? std::static_pointer_cast<Clip>(c->shared_from_this()) : nullptr; }
 
 } // namespace
 
@@ -20,8 +18,8 @@ bool ClipButtons::ActsAsButton(Clip& c) {
     if (c.clipActions && (c.clipActions->allEvents & kButtonEvents)) return true;
     if (!c.scriptObject) return false;
     if (vm_.HasMember(&c, "enabled") == avm1::Vm::Member::False) return false;
-    for (const char* name : {"onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
-                             "onDragOut"})
+    for (const char* name :
+         {"onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver", "onDragOut"})
         if (vm_.HasMember(&c, name) == avm1::Vm::Member::Function) return true;
     return false;
 }

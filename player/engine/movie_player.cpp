@@ -245,7 +245,7 @@ public:
         }
         clipButtons_.Mouse(event, root_.get(), mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
         if (event != MouseEvent::Leave) {
-            avm1::ClipEvent ce = event == MouseEvent::Move        ? avm1::ClipEvent::MouseMove
+            avm1::ClipEvent ce = event == MouseEvent::Move       ? avm1::ClipEvent::MouseMove
                                  : event == MouseEvent::LeftDown ? avm1::ClipEvent::MouseDown
                                                                  : avm1::ClipEvent::MouseUp;
             for (auto& c : ExecutionList()) QueueEvent(c.get(), ce);
@@ -428,8 +428,10 @@ public:
         d.skippedTags = def_->skippedTags;
         d.problems = problems_;
         d.displayObjects = objects_;
+        d.scriptCalls = scriptCalls_;
         return d;
     }
+    void LogScriptCalls() { vm_.callLog = &scriptCalls_; }
 
 private:
     struct Pending {
@@ -456,7 +458,8 @@ private:
     std::vector<std::shared_ptr<Clip>> ExecutionList() {
         std::vector<std::shared_ptr<Clip>> clips;
         CollectClips(root_.get(), clips);
-        std::stable_sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a->serial > b->serial; });
+        std::stable_sort(clips.begin(), clips.end(),
+                         [](const auto& a, const auto& b) { return a->serial > b->serial; });
         return clips;
     }
 
@@ -635,6 +638,7 @@ private:
     std::deque<Pending> queue_;
     std::vector<std::shared_ptr<DisplayObject>> retired_;
     std::vector<std::string> problems_;
+    std::map<std::string, uint64_t> scriptCalls_;
     bool started_ = false;
     bool running_ = false;
     bool loop_ = true;
@@ -665,6 +669,8 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Load(std::span<const uint8_t> swf) {
 PlayerDiagnostics Diagnose(const MoviePlayer& player) {
     return static_cast<const MoviePlayerImpl&>(player).Diagnostics();
 }
+
+void LogScriptCalls(MoviePlayer& player) { static_cast<MoviePlayerImpl&>(player).LogScriptCalls(); }
 
 const MovieDef& DefinitionOf(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Def(); }
 

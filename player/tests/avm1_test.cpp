@@ -86,8 +86,7 @@ TEST(Avm1, TraceFormatsValuesAsTheReferencePlayer) {
         {"Push \"this\"\nGetVariable", "_level0"},
         {"Push 16, 1, 255, 1, \"Number\"\nNewObject\nPush \"toString\"\nCallMethod", "ff"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TraceOf(std::string(c.code) + "\nTrace"), Lines{c.expect}) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(TraceOf(std::string(c.code) + "\nTrace"), Lines{c.expect}) << c.code;
 }
 
 // class A { var name; function A(n) { name = n; trace("A " + n); }
@@ -662,8 +661,8 @@ TEST(Avm1, ArraySortHonoursItsFlags) {
         {"Push 8, 1, \"a\"\nGetVariable\nPush \"sort\"\nCallMethod", "3,4,1,0,2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TraceOf(std::string("Push \"a\", 9, 10, \"c\", \"A\", \"b\", 5\nInitArray\nSetVariable\n") +
-                          c.call + "\nTrace"),
+        EXPECT_EQ(TraceOf(std::string("Push \"a\", 9, 10, \"c\", \"A\", \"b\", 5\nInitArray\nSetVariable\n") + c.call +
+                          "\nTrace"),
                   Lines{c.expect})
             << c.call;
     // sortOn(["age", "n"], [DESCENDING | NUMERIC, 0]): by age descending, then name.
@@ -800,8 +799,8 @@ TEST(Avm1, FrameScriptsAndClipEventsRunInThePlayersOrder) {
     m.ShowFrame();
     Played r(m);
     r.Frames(2);
-    EXPECT_EQ(r.traces, (Lines{"root frame", "kid load", "child frame", "kid enterFrame", "child frame 2",
-                               "root frame 2"}));
+    EXPECT_EQ(r.traces,
+              (Lines{"root frame", "kid load", "child frame", "kid enterFrame", "child frame 2", "root frame 2"}));
 }
 
 TEST(Avm1, ClipReferencesSurviveRenamingAndFollowTheirPathOnceRemoved) {

@@ -46,7 +46,8 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int nesting) {
 
 void PrintScripts(const SwfFile& file) { PrintTags(file, file.Tags(), 0); }
 
-size_t RunAndTrace(MoviePlayer& player, uint32_t frames) {
+size_t RunAndTrace(MoviePlayer& player, uint32_t frames, bool calls) {
+    if (calls) LogScriptCalls(player);
     double periodMs = 1000.0 / (player.Info().frameRate > 0 ? player.Info().frameRate : 12);
     uint32_t frame = 0;
     player.Clock = [&] { return frame * periodMs; };
@@ -54,6 +55,8 @@ size_t RunAndTrace(MoviePlayer& player, uint32_t frames) {
     for (; frame < frames; ++frame) player.Tick();
     PlayerDiagnostics d = Diagnose(player);
     for (const auto& p : d.problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
+    for (const auto& [name, n] : d.scriptCalls)
+        std::fprintf(stderr, "called: %s x%llu\n", name.c_str(), static_cast<unsigned long long>(n));
     player.Clock = nullptr;
     return d.problems.size();
 }

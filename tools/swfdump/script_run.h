@@ -12,8 +12,9 @@ namespace axplayer::swfdump {
 // Every DoAction, DoInitAction and button/clip handler, sprites included.
 void PrintScripts(const SwfFile& file);
 // Plays `frames` frames on a clock that advances one frame period per
-// frame, printing one line per trace; problems go to stderr. Returns the
-// number of problems reported.
-size_t RunAndTrace(MoviePlayer& player, uint32_t frames);
+// frame, printing one line per trace; problems (and with `calls`, the
+// native functions the scripts called) go to stderr. Returns the number of
+// problems reported.
+size_t RunAndTrace(MoviePlayer& player, uint32_t frames, bool calls);
 
 } // namespace axplayer::swfdump

@@ -5,7 +5,8 @@
 //   swfdump movie.swf --png out.png [--frame N] [--width W] [--height H] [--opaque]
 //   swfdump movie.swf --png out.png --shape ID     one shape of the library, fitted
 //   swfdump movie.swf --actions                    every action block, in assembler form
-//   swfdump movie.swf --frames N --trace           plays N frames, prints each trace() line
+//   swfdump movie.swf --frames N --trace [--calls] plays N frames, prints each trace() line
+//                                                  (problems, and the natives called, on stderr)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,7 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
 
 int Usage() {
     std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] "
-                         "[--opaque] [--quiet] [--actions] [--frames N --trace]\n");
+                         "[--opaque] [--quiet] [--actions] [--frames N --trace [--calls]]\n");
     return 2;
 }
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string path = argv[1], png;
     int frame = 0, width = 0, height = 0, shapeId = -1;
-    bool opaque = false, quiet = false, actions = false, trace = false;
+    bool opaque = false, quiet = false, actions = false, trace = false, calls = false;
     uint32_t frames = 0;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
             actions = true;
         else if (a == "--trace")
             trace = true;
+        else if (a == "--calls")
+            calls = true;
         else if (a == "--frames" && (v = next()))
             frames = uint32_t(std::strtoul(v, nullptr, 10));
         else
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
         if (trace) {
             // Only what the scripts trace, so the output compares with a
             // recording of the reference player's.
-            return swfdump::RunAndTrace(*player, frames ? frames : 1) ? 3 : 0;
+            return swfdump::RunAndTrace(*player, frames ? frames : 1, calls) ? 3 : 0;
         }
         const SwfHeader& h = def.file->Header();
         std::printf("%s version %d, %u bytes%s\n", h.compressed ? "CWS" : "FWS", h.version, h.fileLength,

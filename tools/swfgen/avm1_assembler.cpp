@@ -56,9 +56,9 @@ private:
     // An open With, function or try: where its size fields are.
     struct Block {
         enum Kind { With, Function, Try } kind;
-        size_t sizeAt;       // With, Function: the U16 size; Try: the try size
-        size_t bodyStart;    // of the part now being written
-        int part = 0;        // Try: 0 try, 1 catch, 2 finally
+        size_t sizeAt;    // With, Function: the U16 size; Try: the try size
+        size_t bodyStart; // of the part now being written
+        int part = 0;     // Try: 0 try, 1 catch, 2 finally
     };
 
     [[noreturn]] void Fail(const std::string& what) const {
@@ -173,7 +173,8 @@ private:
             U8(b, 4);
             return U8(b, Register(w));
         }
-        if (w.rfind("c16:", 0) == 0 || (w[0] == 'c' && w.size() > 1 && std::isdigit(static_cast<unsigned char>(w[1])))) {
+        if (w.rfind("c16:", 0) == 0 ||
+            (w[0] == 'c' && w.size() > 1 && std::isdigit(static_cast<unsigned char>(w[1])))) {
             bool wide = w.rfind("c16:", 0) == 0;
             long i = Integer(w.substr(wide ? 4 : 1));
             if (i < 0 || i > 0xffff) Fail("no constant " + w);
@@ -210,9 +211,9 @@ private:
 
     static uint16_t FunctionFlag(const std::string& name) {
         static const std::map<std::string, uint16_t> flags = {
-            {"PreloadThis", 0x1},     {"SuppressThis", 0x2},  {"PreloadArguments", 0x4},
-            {"SuppressArguments", 0x8}, {"PreloadSuper", 0x10}, {"SuppressSuper", 0x20},
-            {"PreloadRoot", 0x40},    {"PreloadParent", 0x80}, {"PreloadGlobal", 0x100}};
+            {"PreloadThis", 0x1},       {"SuppressThis", 0x2},   {"PreloadArguments", 0x4},
+            {"SuppressArguments", 0x8}, {"PreloadSuper", 0x10},  {"SuppressSuper", 0x20},
+            {"PreloadRoot", 0x40},      {"PreloadParent", 0x80}, {"PreloadGlobal", 0x100}};
         auto it = flags.find(name);
         return it == flags.end() ? 0 : it->second;
     }
