@@ -144,7 +144,6 @@ void SetVariable(Frame& f, const std::string& name, const Value& v) {
     for (size_t i = f.scope.size(); i-- > 0;) {
         Object* o = f.scope[i];
         if (o == vm.global) break; // globals are set through _global
-        Value dummy;
         if (o->Find(name) || (o->cls == Object::Class::Clip && name[0] == '_' && PropertyIndex(name) >= 0)) {
             vm.SetMember(Value::From(o), name, v);
             return;

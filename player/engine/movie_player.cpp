@@ -341,6 +341,9 @@ public:
         queue_.push_back({std::static_pointer_cast<Clip>(clip->shared_from_this()), actions});
     }
     void QueueEvent(Clip* clip, avm1::ClipEvent event, uint8_t keyCode = 0) {
+        // A clip no script has touched has no handlers but its class's.
+        bool always = event == avm1::ClipEvent::Load || event == avm1::ClipEvent::Construct;
+        if (!always && !clip->clipActions && !clip->scriptObject) return;
         Pending p{std::static_pointer_cast<Clip>(clip->shared_from_this()), {}};
         p.isEvent = true;
         p.event = event;
@@ -429,9 +432,11 @@ public:
         d.problems = problems_;
         d.displayObjects = objects_;
         d.scriptCalls = scriptCalls_;
+        d.actionsRun = vm_.actionsRun;
         return d;
     }
     void LogScriptCalls() { vm_.callLog = &scriptCalls_; }
+    void SetActionBudget(uint64_t actions) { vm_.limits.maxActionsPerStep = actions; }
 
 private:
     struct Pending {
@@ -671,6 +676,10 @@ PlayerDiagnostics Diagnose(const MoviePlayer& player) {
 }
 
 void LogScriptCalls(MoviePlayer& player) { static_cast<MoviePlayerImpl&>(player).LogScriptCalls(); }
+
+void SetActionBudget(MoviePlayer& player, uint64_t actionsPerStep) {
+    static_cast<MoviePlayerImpl&>(player).SetActionBudget(actionsPerStep);
+}
 
 const MovieDef& DefinitionOf(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Def(); }
 
