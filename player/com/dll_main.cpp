@@ -60,19 +60,54 @@ std::wstring GuidText(const GUID& guid) {
     return text;
 }
 
-HRESULT SetKeyValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+// Where the class is registered: the machine's classes (HKEY_CLASSES_ROOT), or
+// the user's own (HKEY_CURRENT_USER\Software\Classes), which need no
+// administrator rights.
+struct ClassesRoot {
+    HKEY root;
+    std::wstring prefix;
+};
+const ClassesRoot kMachineClasses{HKEY_CLASSES_ROOT, L""};
+const ClassesRoot kUserClasses{HKEY_CURRENT_USER, L"Software\\Classes\\"};
+
+HRESULT SetKeyValue(const ClassesRoot& where, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     ax::UniqueHKey handle;
-    LONG error =
-        ::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, handle.put(), nullptr);
+    LONG error = ::RegCreateKeyExW(where.root, (where.prefix + key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                   handle.put(), nullptr);
     if (error == ERROR_SUCCESS)
         error = ::RegSetValueExW(handle.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     return HRESULT_FROM_WIN32(error);
 }
 
-HRESULT DeleteTree(const std::wstring& key) {
-    LONG error = ::SHDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+HRESULT DeleteTree(const ClassesRoot& where, const std::wstring& key) {
+    LONG error = ::SHDeleteKeyW(where.root, (where.prefix + key).c_str());
     return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
+}
+
+HRESULT Register(const ClassesRoot& where) {
+    wchar_t modulePath[MAX_PATH] = {};
+    DWORD length = ::GetModuleFileNameW(ModuleInstance(), modulePath, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return SELFREG_E_CLASS;
+    std::wstring clsidKey = L"CLSID\\" + GuidText(CLSID_ShockwaveFlash);
+    HRESULT results[] = {
+        SetKeyValue(where, clsidKey, nullptr, kUserTypeName),
+        SetKeyValue(where, clsidKey + L"\\InprocServer32", nullptr, modulePath),
+        SetKeyValue(where, clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"),
+        SetKeyValue(where, clsidKey + L"\\ProgID", nullptr, kProgId),
+        SetKeyValue(where, clsidKey + L"\\Control", nullptr, L""),
+        SetKeyValue(where, std::wstring(kProgId), nullptr, kUserTypeName),
+        SetKeyValue(where, std::wstring(kProgId) + L"\\CLSID", nullptr, GuidText(CLSID_ShockwaveFlash)),
+    };
+    for (HRESULT hr : results)
+        if (FAILED(hr)) return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+HRESULT Unregister(const ClassesRoot& where) {
+    HRESULT clsid = DeleteTree(where, L"CLSID\\" + GuidText(CLSID_ShockwaveFlash));
+    HRESULT progId = DeleteTree(where, kProgId);
+    return FAILED(clsid) || FAILED(progId) ? SELFREG_E_CLASS : S_OK;
 }
 
 } // namespace
@@ -99,27 +134,13 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
 
 STDAPI DllCanUnloadNow() { return ModuleInUse() ? S_FALSE : S_OK; }
 
-STDAPI DllRegisterServer() {
-    wchar_t modulePath[MAX_PATH] = {};
-    DWORD length = ::GetModuleFileNameW(ModuleInstance(), modulePath, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return SELFREG_E_CLASS;
-    std::wstring clsidKey = L"CLSID\\" + GuidText(CLSID_ShockwaveFlash);
-    HRESULT results[] = {
-        SetKeyValue(clsidKey, nullptr, kUserTypeName),
-        SetKeyValue(clsidKey + L"\\InprocServer32", nullptr, modulePath),
-        SetKeyValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"),
-        SetKeyValue(clsidKey + L"\\ProgID", nullptr, kProgId),
-        SetKeyValue(clsidKey + L"\\Control", nullptr, L""),
-        SetKeyValue(std::wstring(kProgId), nullptr, kUserTypeName),
-        SetKeyValue(std::wstring(kProgId) + L"\\CLSID", nullptr, GuidText(CLSID_ShockwaveFlash)),
-    };
-    for (HRESULT hr : results)
-        if (FAILED(hr)) return SELFREG_E_CLASS;
-    return S_OK;
-}
+STDAPI DllRegisterServer() { return Register(kMachineClasses); }
 
-STDAPI DllUnregisterServer() {
-    HRESULT clsid = DeleteTree(L"CLSID\\" + GuidText(CLSID_ShockwaveFlash));
-    HRESULT progId = DeleteTree(kProgId);
-    return FAILED(clsid) || FAILED(progId) ? SELFREG_E_CLASS : S_OK;
+STDAPI DllUnregisterServer() { return Unregister(kMachineClasses); }
+
+// "regsvr32 /n /i:user Flash.ocx": the same registration for the current user only.
+STDAPI DllInstall(BOOL install, LPCWSTR commandLine) {
+    const bool user = commandLine && ::lstrcmpiW(commandLine, L"user") == 0;
+    const ClassesRoot& where = user ? kUserClasses : kMachineClasses;
+    return install ? Register(where) : Unregister(where);
 }

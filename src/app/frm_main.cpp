@@ -4,7 +4,10 @@
 #include "app/process_state.h"
 #include "base/error.h"
 #include "base/file_system.h"
+#include "base/system_text.h"
+#include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "window/main_window_rules.h"
 
 namespace ax {
 namespace {
@@ -16,11 +19,7 @@ static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && styl
 
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-std::string CurrentFolder() {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buf);
-    return std::string(buf, n);
-}
+std::string CurrentFolder() { return SystemText(::GetCurrentDirectoryA); }
 
 bool FileEmptyOrMissing(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -66,9 +65,10 @@ WindowStyles TfrmMain::CreateParams() {
 void TfrmMain::RunMemoryPass() {
     try {
         RunPass(RouterMode::MemoryPass, "");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         StartupFailed = true;
         RequestQuit(kQuitSessionDamaged);
+        memoryPassError_ = e.what();
     }
 }
 
@@ -97,6 +97,14 @@ void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
     window_ = ::CreateWindowExA(styles.exStyle, kMainWindowClass, "", styles.style, 0, 0, 320, 240, nullptr, nullptr,
                                 instance_, this);
     if (!window_) throw Error("Error creating window");
+    messages_ = std::make_unique<MessageRouter>(window_, Switches, Settings);
+    messages_->Movie = [this] { return flash_ ? flash_->WindowlessObject() : nullptr; };
+    messages_->OnMovieRightButtonDown = [this] { flash_->SetMenu(true); };
+    messages_->StandardHandling = [this](UINT m, WPARAM w, LPARAM l) { return StandardHandling(m, w, l); };
+    messages_->OnLeftButtonDown = [this] { StartDrag(); };
+    messages_->OnCancelDrag = [this] {
+        if (dragState_.DragArmed && shell_) drag_.End(*shell_);
+    };
 }
 
 // ---- Create step ----
@@ -141,20 +149,30 @@ void TfrmMain::CreateSteps() {
 
     ApplicationTitle = Settings.WindowCaption();
     ::SetWindowTextA(window_, ApplicationTitle.c_str());
-    // Place of the bouncing mode's preparation and the movement list.
+    movement_ = InitialMovement(Settings);
 
-    {
-        auto* movie = static_cast<const uint8_t*>(::GlobalLock(movieStream_.Handle()));
-        movieHeader_ = ReadMovieHeader({movie + 8, movieStream_.Size() - 8});
-        ::GlobalUnlock(movieStream_.Handle());
+    if (movieStream_.Size() >= 8) {
+        GlobalLockGuard movie(movieStream_.Handle());
+        movieHeader_ = ReadMovieHeader({movie.data() + 8, movieStream_.Size() - 8});
     }
     frameRate_ = MovieFrameRate(movieHeader_);
 
-    // Place of the player installer fallback when no usable control exists.
     if (!CreateFlashControl()) {
-        StartupFailed = true;
-        RequestQuit(kQuitNoFlashPlayer);
-        return;
+        flash_->Destroy();
+        // A damaged session is the reason to report; no installer can come out of it.
+        if (!memoryPassError_.empty()) {
+            StartupFailed = true;
+            throw Error(memoryPassError_);
+        }
+        FlashPlayerFallback(window_, Settings, movieHeader_.Version,
+                            {[this] { return CreateFlashControl(); }, [this] { return RunInstallerPass(); }})
+            .Run();
+        // A control the repeated check created stays in use even when it is still too old.
+        if (!flash_->Exists()) {
+            StartupFailed = true;
+            RequestQuit(kQuitNoFlashPlayer);
+            return;
+        }
     }
     // Place of the import patching of the player's modules and of GDI.
     if (Settings.StayOnTop())
@@ -172,7 +190,10 @@ void TfrmMain::CreateSteps() {
         if (ConfigureMode) {
             ::SetWindowPos(window_, nullptr, -32000, -32000, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            // Place of the FSCommand routing and the splash window.
+            flash_->OnFSCommand = [this](const std::string& command, const std::string& args) {
+                commands_->OnFSCommand(command, args);
+            };
+            // Place of the splash window.
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
             // Place of the before-show command.
@@ -185,11 +206,16 @@ void TfrmMain::CreateSteps() {
 }
 
 bool TfrmMain::CreateFlashControl() {
-    flash_ = std::make_unique<TShockwaveFlash>(window_);
+    if (!flash_) flash_ = std::make_unique<TShockwaveFlash>(window_);
     // A player older than the movie cannot play it.
-    if (flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version) return true;
-    flash_->Destroy();
-    return false;
+    return flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version;
+}
+
+std::string TfrmMain::RunInstallerPass() {
+    router_.systemTempFolder = SystemTempFolder();
+    router_.installerPath.clear();
+    RunPass(RouterMode::InstallerPass, "");
+    return router_.installerPath;
 }
 
 void TfrmMain::SetUpFlashControl() {
@@ -197,40 +223,21 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    renderer_->CarryOutPendingMove = [this] { CarryOutPendingMove(); };
+    shell_ = std::make_unique<CharacterShell>(CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings,
+                                                                    monitorRect_, workAreaRect_, playerIs6OrNewer_,
+                                                                    [this] { CloseRequest(); }});
+    commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_);
 }
 
 void TfrmMain::SetUpKeyColour() {
     const bool opaque = Settings.OpaqueWindow() != 0;
+    // In the layered mode the movie's background counts as black.
     const uint32_t rgb = LayeredAvailable && !opaque ? 0 : movieHeader_.BackgroundColor;
-    movieBackColor_ = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    COLORREF movieBackColor = ExchangeRedAndBlue(rgb);
     if (Settings.TransparentColorOverride() != kNoColourOverride)
-        movieBackColor_ = COLORREF(Settings.TransparentColorOverride());
-    WindowDC screen(window_);
-    COLORREF nearest = ::GetNearestColor(screen.get(), movieBackColor_);
-    nearestBackColor_ = uint32_t(GetRValue(nearest)) << 16 | uint32_t(GetGValue(nearest)) << 8 | GetBValue(nearest);
-    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
-}
-
-// Draws the loaded movie once into a small bitmap: the colour the player
-// paints for the background is the key colour.
-void TfrmMain::SampleKeyColourFromMovie() {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 10, 10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    WindowDC screen(window_);
-    UniqueDC memory(::CreateCompatibleDC(screen.get()));
-    UniqueGdiObject bitmap(::CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) return;
-    auto* pixels = static_cast<uint32_t*>(bits);
-    ScopedSelectObject select(memory.get(), bitmap.get());
-    pixels[(10 - 2 - 1) * 10 + 2] = nearestBackColor_;
-    RECT client{};
-    ::GetClientRect(window_, &client);
-    flash_->Draw(memory.get(), client);
-    ::GdiFlush();
-    nearestBackColor_ = pixels[(10 - 2 - 1) * 10 + 2] & 0x00FFFFFF;
-    renderer_->KeyColor = RGB(nearestBackColor_ & 0xFF, (nearestBackColor_ >> 8) & 0xFF, nearestBackColor_ >> 16);
+        movieBackColor = COLORREF(Settings.TransparentColorOverride());
+    keyColour_ = std::make_unique<KeyColour>(window_);
+    keyColour_->SetUp(movieBackColor, *flash_, opaque);
 }
 
 void TfrmMain::LoadAndSwitchWindowless() {
@@ -242,13 +249,14 @@ void TfrmMain::LoadAndSwitchWindowless() {
     const long version = flash_->FlashVersion();
     playerIs6OrNewer_ = version > 0x5FFFF;
     renderer_->NewPlayerRendering = version > 0x7FFFF;
-    SampleKeyColourFromMovie();
+    keyColour_->SampleFromMovie(*flash_);
+    renderer_->KeyColor = keyColour_->KeyColor;
     flash_->DropWindow();
     flash_->SetWindowlessSwitch();
     flash_->SetMenu(true);
     const bool opaque = Settings.OpaqueWindow() != 0;
     flash_->SetWMode(opaque ? L"Opaque" : L"Transparent");
-    if (!opaque) flash_->SetBackgroundColor(long(nearestBackColor_));
+    if (!opaque) flash_->SetBackgroundColor(long(keyColour_->NearestBackColor));
 }
 
 void TfrmMain::ApplyQualityAndStart() {
@@ -256,7 +264,8 @@ void TfrmMain::ApplyQualityAndStart() {
     if (quality == 1) flash_->SetQuality(axplayer::QualityLow);
     if (quality == 2) flash_->SetQuality2(L"Medium");
     if (quality == 3) flash_->SetQuality(axplayer::QualityHigh);
-    if (!Settings.OpaqueWindow() && !LayeredAvailable) ::SetWindowRgn(window_, ::CreateRectRgn(0, 0, 0, 0), TRUE);
+    if (!Settings.OpaqueWindow() && !LayeredAvailable)
+        GiveWindowRegion(window_, UniqueGdiObject(::CreateRectRgn(0, 0, 0, 0)), true);
     if (Settings.LoopMovie()) flash_->SetLoop(true);
     if (Settings.PlayAtStart()) flash_->Play();
 }
@@ -320,6 +329,7 @@ void TfrmMain::FormShow() {
     LayoutMovie(area.Width(), area.Height(), true);
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+    moveTimerStarted_ = true;
     if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) Settings.SetFullScreenPending(0);
 }
 
@@ -355,7 +365,10 @@ void TfrmMain::PlaceAtShow() {
 
 // ---- Close and destroy steps ----
 
-void TfrmMain::FormClose() { Closing = true; }
+void TfrmMain::FormClose() {
+    Closing = true;
+    if (flash_) flash_->UIDeactivate();
+}
 
 void TfrmMain::FormDestroy() {
     Destroying = true;

@@ -20,19 +20,25 @@
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
 #include "payload/settings_record.h"
+#include "commands/fs_command_dispatcher.h"
+#include "desktop/character_shell.h"
+#include "desktop/drag.h"
+#include "desktop/movement_engine.h"
 #include "window/frame_renderer.h"
+#include "window/key_colour.h"
+#include "window/message_router.h"
 
 namespace ax {
 
 inline constexpr char kMainWindowClass[] = "T_AXEngine main";
 inline constexpr UINT kFlashInvalidated = WM_USER + 1;
 inline constexpr UINT kCloseRequest = WM_USER + 12;
+inline constexpr UINT kEmptyClipboard = WM_USER + 122;
+inline constexpr UINT kMovieKeyRequest = WM_USER + 127;
+inline constexpr UINT kWindowHandleQuery = WM_USER + 35;
 inline constexpr UINT kPresenceProbe = WM_USER + 119;
-inline constexpr UINT kCarryOutMove = WM_USER + 124;
 inline constexpr UINT kAfterFirstPaint = WM_USER + 125;
 inline constexpr UINT kMaximizedNoAction = WM_USER + 126;
-inline constexpr UINT_PTR kMoveTimerId = 1231;
-inline constexpr UINT kMoveTimerMs = 40;
 
 enum QuitCode { kQuitSettingsTooShort = 1, kQuitSessionDamaged = 2, kQuitNoFlashPlayer = 3 };
 
@@ -83,21 +89,22 @@ private:
     void RunPass(RouterMode mode, const std::string& extractPath);
     void RequestQuit(int code);
     bool CreateFlashControl();
+    std::string RunInstallerPass();
     void SetUpFlashControl();
     void LoadAndSwitchWindowless();
     void ApplyQualityAndStart();
     void SetUpKeyColour();
-    void SampleKeyColourFromMovie();
 
     // Window procedure parts (frm_main_window.cpp).
-    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void OnFlashInvalidated();
     void LayoutMovie(int32_t width, int32_t height, bool force);
     Rect MovieArea() const;
-    void RequestMove(bool value);
-    void CarryOutPendingMove();
     void CloseRequest();
+    // The form's own message handlers: what routing passes on.
+    LRESULT StandardHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void StartDrag();
 
     static LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,12 +118,18 @@ private:
     std::unique_ptr<TShockwaveFlash> flash_;
     std::unique_ptr<FrameRenderer> renderer_;
     PendingMoveState move_;
-    COLORREF movieBackColor_ = 0;
-    uint32_t nearestBackColor_ = 0; // 0x00RRGGBB, as the control takes colours
+    std::unique_ptr<MessageRouter> messages_;
+    std::unique_ptr<KeyColour> keyColour_;
+    MovementState movement_;
+    DragState dragState_;
+    MovementEngine movementEngine_{movement_};
+    WindowDrag drag_{dragState_, movement_};
+    std::unique_ptr<CharacterShell> shell_;
+    std::unique_ptr<FSCommandDispatcher> commands_;
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
+    bool moveTimerStarted_ = false;
     Size lastLayout_;
-    std::bitset<256> keyDownSet_;
     MovieHeader movieHeader_;
     float frameRate_ = kDefaultFrameRate;
     Rect monitorRect_;
@@ -128,6 +141,7 @@ private:
     bool useStartFolder_ = false;
     bool cursorHidden_ = false;
     int pendingQuitCode_ = -1;
+    std::string memoryPassError_; // why the session could not be read, shown once
 };
 
 } // namespace ax

@@ -4,6 +4,8 @@
 #include "app/process_state.h"
 #include "window/main_window_rules.h"
 
+#include "desktop/character_shell.h"
+
 namespace ax {
 namespace {
 
@@ -28,9 +30,6 @@ BOOL CALLBACK FindAtlWindow(HWND window, LPARAM param) {
     return FALSE;
 }
 
-bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSEWHEEL; }
-bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= 0x108; }
-
 } // namespace
 
 Rect TfrmMain::MovieArea() const {
@@ -45,7 +44,7 @@ void TfrmMain::OnFlashInvalidated() {
     ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found) return;
     atlWindowFound = true;
-    if (flash_ && flash_->WindowlessObject())
+    if (flash_ && flash_->WindowlessSwitch())
         ::SetTimer(search.found, kAtlFrameTimerId, AtlTimerPeriodMs(frameRate_), nullptr);
 }
 
@@ -60,30 +59,16 @@ void TfrmMain::LayoutMovie(int32_t width, int32_t height, bool force) {
     const Rect area = MovieArea();
     const int32_t left = CentredStart(area.left, area.Width(), size.cx);
     const int32_t top = CentredStart(area.top, area.Height(), size.cy);
+    // The movie may want to know its new size, in twips and by a key.
+    const CommandState* told = commands_ ? &commands_->State : nullptr;
+    if (told && !told->WidthVar.empty()) flash_->SetVariable(told->WidthVar, std::to_string(size.cx * 20));
+    if (told && !told->HeightVar.empty()) flash_->SetVariable(told->HeightVar, std::to_string(size.cy * 20));
+    if (told && told->ResizeKey) shell_->SendKeyToMovie(WM_KEYDOWN, WPARAM(told->ResizeKey), 0);
     // Activating again in place makes the player take its new size; once
     // the windowless switch is set it activates windowless.
     flash_->Activate({left, top, left + size.cx, top + size.cy});
-    if (renderer_) renderer_->CreateFrameBuffer();
+    if (told && told->ResizeKey) shell_->SendKeyToMovie(WM_KEYUP, WPARAM(told->ResizeKey), 0);
     ::InvalidateRect(window_, nullptr, FALSE);
-}
-
-void TfrmMain::RequestMove(bool value) {
-    if (value && !move_.PendingMove) {
-        move_.PendingMove = true;
-        if (Settings.OpaqueWindow())
-            ::PostMessageA(window_, kCarryOutMove, 0, 0);
-        else
-            ::RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
-        return;
-    }
-    move_.PendingMove = value;
-}
-
-void TfrmMain::CarryOutPendingMove() {
-    if (!move_.PendingMove) return;
-    ::SetWindowPos(window_, nullptr, move_.PendingLeft, move_.PendingTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    ::SendMessageA(window_, WM_MOVE, 0, 0);
-    move_.PendingMove = false;
 }
 
 void TfrmMain::CloseRequest() {
@@ -103,11 +88,23 @@ void TfrmMain::Paint() {
         firstPaintNotified = true;
         ::PostMessageA(window_, kAfterFirstPaint, 0, 0);
     }
+    // Without a movement the timer restarts with each frame, and the drag
+    // gets a step at once.
+    if (moveTimerStarted_ && movement_.MovementMode == kMoveNone) {
+        ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+        OnTimer(kMoveTimerId);
+    }
     formShown_ = true;
     const Rect area = MovieArea();
     if (Settings.OpaqueWindow()) {
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(window_, &ps);
+        RECT bounds{};
+        ::GetWindowRect(window_, &bounds);
+        {
+            UniqueGdiObject clip(::CreateRectRgn(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top));
+            ::SelectClipRgn(dc, static_cast<HRGN>(clip.get())); // the DC keeps a copy
+        }
         renderer_->RenderMovie(dc, area, true);
         ::EndPaint(window_, &ps);
     } else if (LayeredAvailable) {
@@ -150,8 +147,22 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (lParam == 0 && wParam == 141 && !Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
         break;
+    case WM_ACTIVATE:
+        if (flash_) flash_->FrameWindowActivate(LOWORD(wParam) != WA_INACTIVE);
+        break;
     case kCloseRequest:
         if (wParam == 0) CloseRequest();
+        break;
+    case WM_WINDOWPOSCHANGING:
+        // A window kept at the bottom never changes its place in the z-order.
+        if (Settings.AlwaysAtBottom() == 1 && Switches.AlwaysOnTop == 0)
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER;
+        return ::DefWindowProcA(window_, message, wParam, lParam);
+    case kEmptyClipboard:
+        if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {
+            ::EmptyClipboard();
+            ::CloseClipboard();
+        }
         return 0;
     case WM_CLOSE:
         CloseRequest();
@@ -180,7 +191,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPresenceProbe:
         return 1;
     case kCarryOutMove:
-        CarryOutPendingMove();
+        if (renderer_) renderer_->CarryOutPendingMove();
         return 0;
     case kAfterFirstPaint:
     case kMaximizedNoAction:
@@ -194,42 +205,51 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return RouteMessage(message, wParam, lParam);
+    return messages_->Route(message, wParam, lParam);
 }
 
-// Hands a message to the windowless player or to the standard handling.
-LRESULT TfrmMain::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    IOleInPlaceObjectWindowless* movie = flash_ ? flash_->WindowlessObject() : nullptr;
-    const bool passOn = (message == WM_TIMER && wParam == kMoveTimerId) ||
-                        ((message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) && Switches.DisplayRight == 0) ||
-                        !movie || message == WM_NCHITTEST || (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
-    if (passOn) return ::DefWindowProcA(window_, message, wParam, lParam);
-
-    if (IsMouseMessage(message) && Switches.MouseInteraction != 1) return 0;
-    if (message == WM_RBUTTONDOWN) flash_->SetMenu(true);
-    if (IsKeyMessage(message)) {
-        if (Switches.KeyboardInteraction == 0) return 1;
-        if (message == WM_KEYDOWN && wParam <= 255) keyDownSet_.set(wParam);
-        if (message == WM_KEYUP && wParam <= 255) keyDownSet_.reset(wParam);
-        if (wParam == VK_TAB && Settings.SwallowTabKey() != 0) return 1;
-        if (wParam == 0) return 1;
-    }
-    if (message == WM_CHAR) {
-        if (auto command = EditCommandForChar(wParam)) {
-            message = WM_COMMAND;
-            wParam = *command;
-            lParam = 0;
+LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    case kMovieKeyRequest:
+        // Other programs' keys for the movie, while the user lets keys through.
+        if (Switches.KeyboardInteraction == 1 && shell_) {
+            shell_->SendKeyToMovie(WM_KEYDOWN, wParam, lParam);
+            shell_->SendKeyToMovie(WM_KEYUP, wParam, lParam);
         }
+        return 0;
+    case kWindowHandleQuery:
+        return LRESULT(window_);
+    default:
+        break;
     }
-    if (message == WM_SYSCOMMAND || message == WM_MOVE || message == WM_SIZE)
-        return ::DefWindowProcA(window_, message, wParam, lParam);
+    return ::DefWindowProcA(window_, message, wParam, lParam);
+}
 
-    LRESULT result = 0;
-    HRESULT handled = movie->OnWindowMessage(message, wParam, lParam, &result);
-    if (handled == S_FALSE) return ::DefWindowProcA(window_, message, wParam, lParam);
-    if (message == WM_SETCURSOR) result = -1;
-    if (message == WM_LBUTTONUP) ::ReleaseCapture();
-    return result;
+void TfrmMain::OnTimer(UINT_PTR id) {
+    if (!StartupComplete || Destroying || !shell_) return;
+    shell_->BeginTick();
+    movementEngine_.Tick(*shell_, *shell_, dragState_.DragMoved);
+    if (id == kMoveTimerId && dragState_.DragArmed) drag_.Step(*shell_);
+}
+
+// A press on the window drags it where the project allows, unless the
+// press is over something of the movie's that shows its own cursor.
+void TfrmMain::StartDrag() {
+    if (!Settings.ClickToMove() || !shell_) return;
+    if ((::IsZoomed(window_) && !Settings.DragWhenMaximized()) ||
+        (!Settings.DragOnAnyCursor() && ::GetCapture() != nullptr && ::GetCapture() != window_))
+        return;
+    const bool arrow = ::GetCursor() == ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    if (!((!dragState_.DragArmed && (Settings.DragOnAnyCursor() || arrow)) || arrow)) return;
+    ::SetCapture(window_);
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+    moveTimerStarted_ = true;
+    drag_.Arm({cursor.x, cursor.y});
 }
 
 } // namespace ax

@@ -32,10 +32,7 @@ bool AnotherInstanceRuns(const std::string& instanceName) {
     if (!mutex) return false;
     if (HWND marker = ::FindWindowA(kMarkerWindowClass, instanceName.c_str())) {
         using AllowFn = BOOL(WINAPI*)(DWORD);
-        HMODULE user32 = ::GetModuleHandleA("user32.dll");
-        auto allow = reinterpret_cast<AllowFn>(
-            reinterpret_cast<void*>(user32 ? ::GetProcAddress(user32, "AllowSetForegroundWindow") : nullptr));
-        if (allow) {
+        if (auto allow = ProcAddress<AllowFn>(::GetModuleHandleA("user32.dll"), "AllowSetForegroundWindow")) {
             DWORD processId = 0;
             ::GetWindowThreadProcessId(marker, &processId);
             allow(processId);

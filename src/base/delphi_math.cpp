@@ -26,4 +26,12 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     return static_cast<int32_t>(result);
 }
 
+int32_t Percentage(int64_t done, int64_t total) {
+    if (total == 0) return -1;
+    const double exact = 100.0 * double(done) / double(total);
+    const double rounded = exact < 0 ? std::ceil(exact - 0.5) : std::floor(exact + 0.5);
+    if (rounded > double(INT32_MAX) || rounded < double(INT32_MIN)) return -1;
+    return int32_t(rounded);
+}
+
 } // namespace ax

@@ -13,4 +13,8 @@ int64_t RoundHalfEven(double value);
 // zero; -1 when c is 0 or the result does not fit in 32 bits (Windows MulDiv).
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
+// done * 100 / total rounded as MulDiv rounds, for 64-bit sums; -1 when
+// total is 0 or the result does not fit in 32 bits.
+int32_t Percentage(int64_t done, int64_t total);
+
 } // namespace ax

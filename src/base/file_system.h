@@ -57,6 +57,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Last-write time as a FILETIME; throws ax::Error when it cannot be read.
 uint64_t FileLastWriteTime(const std::string& path);
 bool RemoveFile(const std::string& path);
+// True when something (a file or a folder) exists at the path.
+bool PathExists(const std::string& path);
 std::string CurrentExecutablePath();
 
 } // namespace ax

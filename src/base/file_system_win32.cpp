@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 
 #include "base/error.h"
+#include "base/system_text.h"
 
 namespace ax {
 namespace {
@@ -90,10 +91,10 @@ uint64_t FileLastWriteTime(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
+bool PathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 std::string CurrentExecutablePath() {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    return std::string(buf, n);
+    return SystemText([](DWORD size, char* buf) { return ::GetModuleFileNameA(nullptr, buf, size); });
 }
 
 } // namespace ax

@@ -2,7 +2,10 @@
 // Move-only owners for Windows handles and for actions that must be undone.
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
+
+#include "base/error.h"
 
 namespace ax {
 
@@ -59,6 +62,35 @@ using UniqueGdiObject = UniqueHandle<SimpleHandleTraits<HGDIOBJ, nullptr, ::Dele
 using UniqueDC = UniqueHandle<SimpleHandleTraits<HDC, nullptr, ::DeleteDC>>;
 using UniqueWindow = UniqueHandle<SimpleHandleTraits<HWND, nullptr, ::DestroyWindow>>;
 using UniqueGlobal = UniqueHandle<SimpleHandleTraits<HGLOBAL, nullptr, ::GlobalFree>>;
+
+// A function of a module looked up by name at run time, with its type;
+// nullptr when the module or the function is missing.
+template <typename Function> Function ProcAddress(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(module ? ::GetProcAddress(module, name) : nullptr));
+}
+
+// The memory of a movable global block, locked for the scope. Throws when the
+// block cannot be locked (discarded or invalid).
+class GlobalLockGuard {
+public:
+    explicit GlobalLockGuard(HGLOBAL block) : block_(block), data_(static_cast<uint8_t*>(::GlobalLock(block))) {
+        if (!data_) throw Error("Cannot lock a memory block");
+    }
+    ~GlobalLockGuard() { ::GlobalUnlock(block_); }
+    GlobalLockGuard(const GlobalLockGuard&) = delete;
+    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    HGLOBAL block_;
+    uint8_t* data_;
+};
+
+// Hands a region to a window, which owns it once SetWindowRgn succeeds; a
+// region the window refused is deleted here.
+inline void GiveWindowRegion(HWND window, UniqueGdiObject region, bool redraw) {
+    if (::SetWindowRgn(window, static_cast<HRGN>(region.get()), redraw)) region.release();
+}
 
 // Runs a function when the scope ends, unless dismissed.
 template <typename F> class ScopeExit {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "base/unique_handle.h"
 #include "base/win_text.h"
 
 namespace ax {
@@ -107,10 +108,14 @@ void TShockwaveFlash::SetVariable(const std::string& name, const std::string& va
     if (flash_) flash_->SetVariable(Bstr(name).get(), Bstr(value).get());
 }
 
-std::string TShockwaveFlash::GetVariable(const std::string& name) const {
+std::optional<std::string> TShockwaveFlash::GetVariable(const std::string& name) const {
     Bstr value;
-    if (!flash_ || FAILED(flash_->GetVariable(Bstr(name).get(), value.put()))) return {};
+    if (!flash_ || FAILED(flash_->GetVariable(Bstr(name).get(), value.put()))) return std::nullopt;
     return value.Ansi();
+}
+
+void TShockwaveFlash::SetScale(const wchar_t* scale) {
+    if (flash_) flash_->put_Scale(Bstr(scale).get());
 }
 
 void TShockwaveFlash::TCallLabel(const std::string& target, const std::string& label) {
@@ -157,11 +162,12 @@ void TShockwaveFlash::LoadMovie(GlobalStream& movie) {
         ~FreeBlock() { movie.Free(); }
     } freeAfterwards{movie};
     if (!object_ || !movie.Handle() || movie.Size() < 8) return;
-    auto* data = static_cast<uint8_t*>(::GlobalLock(movie.Handle()));
-    const uint32_t magic = 0x55665566, length = uint32_t(movie.Size() - 8);
-    std::memcpy(data, &magic, 4);
-    std::memcpy(data + 4, &length, 4);
-    ::GlobalUnlock(movie.Handle());
+    {
+        GlobalLockGuard data(movie.Handle());
+        const uint32_t magic = 0x55665566, length = uint32_t(movie.Size() - 8);
+        std::memcpy(data.data(), &magic, 4);
+        std::memcpy(data.data() + 4, &length, 4);
+    }
     ComPtr<IStream> stream;
     if (FAILED(::CreateStreamOnHGlobal(movie.Handle(), FALSE, stream.put()))) return;
     ULARGE_INTEGER size;
@@ -186,6 +192,15 @@ void TShockwaveFlash::SetBounds(const RECT& bounds) {
     if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->SetObjectRects(&bounds, &clip);
 }
 
+void TShockwaveFlash::UIDeactivate() {
+    if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->UIDeactivate();
+}
+
+void TShockwaveFlash::FrameWindowActivate(bool active) {
+    if (site_->UIActive())
+        if (IOleInPlaceActiveObject* object = site_->ActiveObject()) object->OnFrameWindowActivate(active);
+}
+
 HWND TShockwaveFlash::Window() const {
     HWND window = nullptr;
     if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->GetWindow(&window);
@@ -200,6 +215,10 @@ void TShockwaveFlash::Draw(HDC dc, const RECT& bounds) {
         throw Error("The Flash control offers no drawing interface");
     RECTL r{bounds.left, bounds.top, bounds.right, bounds.bottom};
     view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &r, nullptr, nullptr, 0);
+}
+
+void TShockwaveFlash::OleDrawInto(HDC dc, const RECT& bounds) {
+    if (object_) ::OleDraw(object_.get(), DVASPECT_CONTENT, dc, &bounds);
 }
 
 } // namespace ax

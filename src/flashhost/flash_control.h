@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/com_ptr.h"
@@ -31,7 +32,9 @@ public:
 
     long FlashVersion() const;
     void SetVariable(const std::string& name, const std::string& value);
-    std::string GetVariable(const std::string& name) const;
+    // Nothing when the player cannot answer.
+    std::optional<std::string> GetVariable(const std::string& name) const;
+    void SetScale(const wchar_t* scale);
     void TCallLabel(const std::string& target, const std::string& label);
     void Play();
     void SetWMode(const wchar_t* mode);
@@ -52,6 +55,11 @@ public:
     // Closes the control's window (the control keeps its movie).
     void DropWindow();
     void SetWindowlessSwitch() { site_->WindowlessSwitch = true; }
+    bool WindowlessSwitch() const { return site_->WindowlessSwitch; }
+    // Ends the control's in-place user interface (its menus and focus); it stays active.
+    void UIDeactivate();
+    // Tells a UI-active control that its frame window was (de)activated.
+    void FrameWindowActivate(bool active);
     void SetBounds(const RECT& bounds);
     const RECT& Bounds() const { return site_->Bounds; }
     HWND Window() const;
@@ -60,6 +68,8 @@ public:
     IOleInPlaceObjectWindowless* WindowlessObject() const;
     // Draws the current frame into a DC, stretched to `bounds`.
     void Draw(HDC dc, const RECT& bounds);
+    // The same through OleDraw, as a container draws an object it holds.
+    void OleDrawInto(HDC dc, const RECT& bounds);
 
     std::function<void(const std::string& command, const std::string& args)> OnFSCommand;
 

@@ -50,9 +50,27 @@ STDMETHODIMP FlashSite::GetWindow(HWND* window) {
 void FlashSite::TakeInPlaceObject(bool windowless) {
     inPlace_.reset();
     windowless_.reset();
+    active_.reset();
     if (!Control) return;
     if (windowless) Control->QueryInterface(IID_IOleInPlaceObjectWindowless, windowless_.put_void());
     Control->QueryInterface(IID_IOleInPlaceObject, inPlace_.put_void());
+    Control->QueryInterface(IID_IOleInPlaceActiveObject, active_.put_void());
+}
+
+STDMETHODIMP FlashSite::OnUIActivate() {
+    uiActive_ = true;
+    return S_OK;
+}
+
+STDMETHODIMP FlashSite::OnUIDeactivate(BOOL) {
+    // No menus are shared with the player, so there is none to take back.
+    uiActive_ = false;
+    return S_OK;
+}
+
+STDMETHODIMP FlashSite::SetFocus(BOOL) {
+    hasFocus_ = true;
+    return S_OK;
 }
 
 STDMETHODIMP FlashSite::OnInPlaceActivate() {
@@ -69,6 +87,8 @@ STDMETHODIMP FlashSite::OnInPlaceActivateEx(BOOL* noRedraw, DWORD) {
 STDMETHODIMP FlashSite::OnInPlaceDeactivate() {
     inPlace_.reset();
     windowless_.reset();
+    active_.reset();
+    uiActive_ = false;
     return S_OK;
 }
 

@@ -45,11 +45,11 @@ public:
     // IOleInPlaceSite
     STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnInPlaceActivate() override;
-    STDMETHODIMP OnUIActivate() override { return S_OK; }
+    STDMETHODIMP OnUIActivate() override;
     STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
                                   LPOLEINPLACEFRAMEINFO info) override;
     STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
-    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnUIDeactivate(BOOL) override;
     STDMETHODIMP OnInPlaceDeactivate() override;
     STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
     STDMETHODIMP DeactivateAndUndo() override;
@@ -65,7 +65,7 @@ public:
     STDMETHODIMP GetCapture() override { return ::GetCapture() == parent_ ? S_OK : S_FALSE; }
     STDMETHODIMP SetCapture(BOOL capture) override;
     STDMETHODIMP GetFocus() override { return S_OK; }
-    STDMETHODIMP SetFocus(BOOL) override { return S_OK; }
+    STDMETHODIMP SetFocus(BOOL) override;
     STDMETHODIMP GetDC(LPCRECT rect, DWORD flags, HDC* dc) override;
     STDMETHODIMP ReleaseDC(HDC dc) override;
     STDMETHODIMP InvalidateRect(LPCRECT rect, BOOL erase) override;
@@ -99,6 +99,12 @@ public:
     IOleInPlaceObject* InPlaceObject() const { return inPlace_.get(); }
     // The same object's windowless entry, when it activated windowless.
     IOleInPlaceObjectWindowless* WindowlessObject() const { return windowless_.get(); }
+    // The object's active side, for the frame's activation notices.
+    IOleInPlaceActiveObject* ActiveObject() const { return active_.get(); }
+    // The control is the form's active OLE control: its user interface is up.
+    bool UIActive() const { return uiActive_; }
+    // The control asked for the keyboard focus: the form's active control.
+    bool HasFocus() const { return hasFocus_; }
     // The control this site serves; not owned, the control holds its site.
     IOleObject* Control = nullptr;
 
@@ -110,6 +116,9 @@ private:
     ULONG refs_ = 1;
     ComPtr<IOleInPlaceObject> inPlace_;
     ComPtr<IOleInPlaceObjectWindowless> windowless_;
+    ComPtr<IOleInPlaceActiveObject> active_;
+    bool uiActive_ = false;
+    bool hasFocus_ = false;
 };
 
 } // namespace ax

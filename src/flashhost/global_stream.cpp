@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/error.h"
+#include "base/unique_handle.h"
 
 namespace ax {
 
@@ -16,18 +17,21 @@ GlobalStream::~GlobalStream() { Free(); }
 
 void GlobalStream::Write(std::span<const uint8_t> bytes) {
     if (!block_) throw Error("The movie stream was already released");
-    if (size_ + bytes.size() > capacity_) {
+    if (bytes.empty()) return;
+    // Sizes near the address space's end must not wrap around into a small block.
+    if (bytes.size() > SIZE_MAX - size_) throw Error("Out of memory");
+    const size_t needed = size_ + bytes.size();
+    if (needed > capacity_) {
         size_t grown = capacity_;
-        while (grown < size_ + bytes.size()) grown *= 2;
+        while (grown < needed) grown = grown > SIZE_MAX / 2 ? needed : grown * 2;
         HGLOBAL bigger = ::GlobalReAlloc(block_, grown, GMEM_MOVEABLE);
         if (!bigger) throw Error("Out of memory");
         block_ = bigger;
         capacity_ = grown;
     }
-    auto* data = static_cast<uint8_t*>(::GlobalLock(block_));
-    std::memcpy(data + size_, bytes.data(), bytes.size());
-    ::GlobalUnlock(block_);
-    size_ += bytes.size();
+    GlobalLockGuard data(block_);
+    std::memcpy(data.data() + size_, bytes.data(), bytes.size());
+    size_ = needed;
 }
 
 void GlobalStream::Free() {

@@ -141,7 +141,7 @@ private:
 
 bool TOrvExeAppender::DoProgress() {
     bool abort = false;
-    if (OnProgress) OnProgress(*this, CurrentFileName, MulDiv(100, TotalDone, TotalBytes), abort);
+    if (OnProgress) OnProgress(*this, CurrentFileName, Percentage(TotalDone, TotalBytes), abort);
     return abort;
 }
 

@@ -40,7 +40,8 @@ public:
     // A handler may point this at a stream of its own; it stays the handler's.
     WriteStream* OutputStream = nullptr;
     int32_t TotalBytes = 0;
-    int32_t TotalDone = 0;
+    // A sum of declared sizes: 64 bits, so that a hostile tail cannot overflow it.
+    int64_t TotalDone = 0;
     int32_t FileDone = 0;
     uint64_t CurrentFileTime = 0;
 

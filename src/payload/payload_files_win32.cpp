@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/message_pump.h"
 #include "base/unique_handle.h"
+#include "base/system_text.h"
 #include "payload/runtime_folder.h"
 
 namespace ax {
@@ -69,25 +71,11 @@ bool Win32PayloadFileSystem::DeleteTree(const std::string& path) {
     return ::SHFileOperationA(&op) == 0;
 }
 
-void Win32PayloadFileSystem::ProcessMessages() {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(int(msg.wParam)); // leave it for the main loop
-            return;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
+void Win32PayloadFileSystem::ProcessMessages() { ProcessPendingMessages(); }
 
 void Win32PayloadFileSystem::Pause(int milliseconds) { ::Sleep(DWORD(milliseconds)); }
 
-std::string SystemTempFolder() {
-    char buf[MAX_PATH + 1] = {};
-    DWORD n = ::GetTempPathA(MAX_PATH, buf);
-    return std::string(buf, n);
-}
+std::string SystemTempFolder() { return SystemText(::GetTempPathA); }
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");

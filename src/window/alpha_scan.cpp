@@ -38,8 +38,7 @@ std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int 
     if (sub)
         b = {std::max(sub->left, 0), std::max(sub->top, 0), std::min(sub->right, width), std::min(sub->bottom, height)};
     region.bound = b;
-    if (b.right <= b.left || b.bottom <= b.top) return region;
-    region.runs.reserve(size_t(b.bottom - b.top) * 2);
+    region.runs.reserve(size_t(std::max(b.bottom - b.top, 0)) * 2);
     for (int32_t y = b.top; y < b.bottom; ++y) {
         const uint32_t* row = ImageRow(bits, width, height, y);
         int32_t x = b.left;
@@ -54,6 +53,13 @@ std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int 
             while (x < b.right && (row[x] & kAlphaMask) != 0) ++x;
             region.runs.push_back({start, y, x, y + 1});
         }
+    }
+    if (sub) {
+        // Relative to the requested rectangle, which the window will cover,
+        // even where it reaches past the frame.
+        auto move = [&](Rect& r) { r = {r.left - sub->left, r.top - sub->top, r.right - sub->left, r.bottom - sub->top}; };
+        move(region.bound);
+        for (Rect& r : region.runs) move(r);
     }
     return region;
 }

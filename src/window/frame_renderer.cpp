@@ -71,6 +71,26 @@ void FrameRenderer::CreateFrameBuffer() {
     ::GdiFlush();
 }
 
+void FrameRenderer::RequestMove(bool value, bool framed) {
+    if (value && !move_.PendingMove) {
+        move_.PendingMove = true;
+        if (framed)
+            ::PostMessageA(window_, kCarryOutMove, 0, 0);
+        else
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
+        return;
+    }
+    move_.PendingMove = value;
+}
+
+void FrameRenderer::CarryOutPendingMove() {
+    if (!move_.PendingMove) return;
+    ::SetWindowPos(window_, nullptr, move_.PendingLeft, move_.PendingTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    ::SendMessageA(window_, WM_MOVE, 0, 0);
+    lastFrameRect_ = WindowBounds(window_);
+    move_.PendingMove = false;
+}
+
 void FrameRenderer::RenderMovie(HDC dc, const Rect& area, bool center) {
     if (!center) {
         flash_.Draw(dc, ToRECT(area));
@@ -133,7 +153,8 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
             }
         }
     }
-    RenderMovie(memory.get(), {0, 0, bufferSize_.cx, bufferSize_.cy}, false);
+    const Size control = ControlSize();
+    RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
     if (NewPlayerRendering) {
         ::GdiFlush();
         for (int32_t y = 0; y < height; ++y) {
@@ -195,15 +216,16 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
         const RECT area = ToRECT(movieArea);
         ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
     }
-    RenderMovie(memory.get(), {0, 0, bufferSize_.cx, bufferSize_.cy}, false);
+    const Size control = ControlSize();
+    RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
     ::GdiFlush();
     UniqueGdiObject region(RegionForFrame());
 
     ColorKeyFrameActive = true;
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    if (move_.PendingMove && CarryOutPendingMove) CarryOutPendingMove();
+    if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
     paintDC = ::BeginPaint(window_, &ps);
-    ::SetWindowRgn(window_, static_cast<HRGN>(region.release()), TRUE); // the window owns it from here on
+    GiveWindowRegion(window_, std::move(region), true);
     ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
 }
 

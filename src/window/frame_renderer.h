@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "app/window_placement.h"
@@ -13,6 +12,10 @@
 #include "flashhost/flash_control.h"
 
 namespace ax {
+
+// Asks the main window to carry out the pending move (sent by the colour-key
+// frame, posted by a move request in the framed mode).
+inline constexpr UINT kCarryOutMove = WM_USER + 124;
 
 // The pending window move that takes effect with the next frame.
 struct PendingMoveState {
@@ -36,10 +39,14 @@ public:
     void RenderMovie(HDC dc, const Rect& area, bool center);
     void LayeredFrameUpdate(const Rect& movieArea);
     void ColorKeyFrameUpdate(const Rect& movieArea);
-    // Called when the pending move has to be carried out within a colour-key frame.
-    std::function<void()> CarryOutPendingMove;
+    // Marks a move to take effect with the next frame and asks for that frame
+    // (a framed window, which has no frame updates, carries it out by message).
+    void RequestMove(bool value, bool framed);
+    // Moves the window to the pending position at its size and records where it is now.
+    void CarryOutPendingMove();
 
     const Rect& LastFrameRect() const { return lastFrameRect_; }
+    PendingMoveState& PendingMove() { return move_; }
 
 private:
     Size ControlSize() const;

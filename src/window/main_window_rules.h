@@ -31,6 +31,10 @@ struct SizingInput {
     Size dock;
 };
 
+// The main timer that drives movement and dragging.
+inline constexpr uintptr_t kMoveTimerId = 1231;
+inline constexpr uint32_t kMoveTimerMs = 40;
+
 inline constexpr int32_t kMinWindowWidth = 70;
 inline constexpr int32_t kMinWindowHeight = 40;
 

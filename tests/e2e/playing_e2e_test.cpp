@@ -173,6 +173,71 @@ TEST_F(PlayingTest, ColourKeyWindowRegionIsThePaintedPixels) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// The key fill is the movie's own background, so the player's half-covered
+// edge pixels blend with that colour: a red box half a pixel off the grid on
+// blue shows purple edges, inside the region.
+TEST_F(PlayingTest, ColourKeyFillIsTheMovieBackgroundColour) {
+    Backdrop desktop;
+    Movie m(100, 80, 24, 8);
+    m.Background({0, 0, 255});
+    Shape red;
+    red.Rect(20.5, 20, 40, 40, red.SolidFill({220, 0, 0}));
+    m.Place(1, m.DefineShape(red)).ShowFrame();
+    ProjectSettings s = Character();
+    s.SetUseLayeredWindow(0);
+    s.SetTransparentColorOverride(kNoColourOverride);
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(::GetWindowRgn(w, static_cast<HRGN>(region.get())), ERROR);
+    RECT box{};
+    ::GetRgnBox(static_cast<HRGN>(region.get()), &box);
+    EXPECT_EQ(box.left, 20); // the half-covered column belongs to the character
+    EXPECT_EQ(box.right, 61);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    const COLORREF edge = ScreenPixel(r.left + 20, r.top + 40);
+    EXPECT_TRUE(Near(edge, RGB(110, 0, 128))) << std::hex << edge;
+    EXPECT_TRUE(Near(ScreenPixel(r.left + 40, r.top + 40), RGB(220, 0, 0)));
+    EXPECT_TRUE(Near(ScreenPixel(r.left + 5, r.top + 5), kDesktop));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// Movies of version 1 and 2 play at 12 frames a second whatever their header
+// says: the runtime sets the player's frame timer itself. This one says one
+// frame a second and changes colour every frame.
+TEST_F(PlayingTest, RuntimeSetsThePlayersFrameTimer) {
+    Backdrop desktop;
+    Movie m(100, 80, 1, 2);
+    Shape red, green;
+    red.Rect(0, 0, 100, 80, red.SolidFill({220, 0, 0}));
+    green.Rect(0, 0, 100, 80, green.SolidFill({0, 200, 0}));
+    const uint16_t redId = m.DefineShape(red), greenId = m.DefineShape(green);
+    m.Place(1, redId).ShowFrame();
+    m.Remove(1).Place(1, greenId).ShowFrame();
+    ProjectSettings s = Character();
+    s.SetLoopMovie(1);
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    int changes = 0;
+    COLORREF last = ScreenPixel(r.left + 50, r.top + 40);
+    for (int i = 0; i < 100; ++i) {
+        Backdrop::Pump(20);
+        const COLORREF now = ScreenPixel(r.left + 50, r.top + 40);
+        changes += now != last;
+        last = now;
+    }
+    // Two seconds: about 24 frames at 83 ms, two at the header's rate.
+    EXPECT_GE(changes, 8);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 TEST_F(PlayingTest, FramedWindowShowsTheMovieInItsClientArea) {
     ProjectSettings s = Character();
     s.SetOpaqueWindow(1);
@@ -199,6 +264,7 @@ TEST_F(PlayingTest, PlayerOlderThanTheMovieEndsTheStart) {
     PackedRuntime packed({{"movie.swf", ProbeMovie(9), kTagMainMovie}}, &s);
     {
         RunningRuntime run(packed.Path(), "hello");
+        EXPECT_NE(run.DismissMessageBox().find("version 9 or later"), std::string::npos);
         EXPECT_EQ(run.WaitForExit(), 3u);
     }
     ::SetEnvironmentVariableA("AX_FAKE_FLASH_VERSION", "9");

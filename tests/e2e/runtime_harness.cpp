@@ -147,13 +147,13 @@ HWND RunningRuntime::WaitForMainWindow(DWORD timeoutMs) {
     return nullptr;
 }
 
-std::string RunningRuntime::DismissMessageBox(DWORD timeoutMs) {
+std::string RunningRuntime::DismissMessageBox(DWORD timeoutMs, int button) {
     for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
         for (HWND box : WindowsOf(processId_, "#32770")) {
             char text[2048] = {};
             // The message's static control; the box may still be filling itself in.
             if (!::IsWindowVisible(box) || ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text) == 0) continue;
-            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            ::PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
             return text;
         }
         if (WaitForExit(0) != STILL_ACTIVE) return "";

@@ -53,8 +53,9 @@ public:
     DWORD ProcessId() const { return processId_; }
     // The main window ("T_AXEngine main") once it is shown, or nullptr after the timeout.
     HWND WaitForMainWindow(DWORD timeoutMs = 15000);
-    // The text of a message box the process shows; the box is dismissed.
-    std::string DismissMessageBox(DWORD timeoutMs = 15000);
+    // The text of a message box the process shows; the box is dismissed with
+    // the given button.
+    std::string DismissMessageBox(DWORD timeoutMs = 15000, int button = IDOK);
     // Exit code, or STILL_ACTIVE after the timeout.
     DWORD WaitForExit(DWORD timeoutMs = 15000);
     // Asks the main window to close (WM_USER+12) and waits for the exit.

@@ -35,12 +35,18 @@ TEST(AlphaScan, LongRunsAreFoundWhateverTheirAlignment) {
     EXPECT_EQ(region->runs, (std::vector<Rect>{{3, 0, 22, 1}, {33, 0, 42, 1}}));
 }
 
-TEST(AlphaScan, SubRectangleClipsTheScan) {
+// The window covers the sub-rectangle, so the region is relative to its
+// corner, also where that corner lies outside the frame.
+TEST(AlphaScan, SubRectangleClipsTheScanAndPlacesTheRegionAtItsCorner) {
     Frame f({"####", "####", "####"});
     auto region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{1, 1, 10, 2});
     ASSERT_TRUE(region);
-    EXPECT_EQ(region->bound, (Rect{1, 1, 4, 2}));
-    EXPECT_EQ(region->runs, (std::vector<Rect>{{1, 1, 4, 2}}));
+    EXPECT_EQ(region->bound, (Rect{0, 0, 3, 1}));
+    EXPECT_EQ(region->runs, (std::vector<Rect>{{0, 0, 3, 1}}));
+
+    region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{-2, -1, 3, 2});
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->runs, (std::vector<Rect>{{2, 1, 5, 2}, {2, 2, 5, 3}}));
 }
 
 TEST(AlphaScan, EmptyAndTooWideFrames) {

@@ -59,6 +59,41 @@ TEST(Sizing, CornerDragKeepsTheMovieShape) {
     }
 }
 
+// Every edge with the aspect kept, and both orders at each corner: the
+// cursor's distances from the window's current corner pick which dimension
+// is derived first. Movie 400 x 300, frame extra 8 x 30, window at
+// (100, 100, 508, 430).
+TEST(Sizing, EveryEdgeKeepsTheAspectInTheOrderTheCursorPicks) {
+    struct Case {
+        int edge;
+        Rect proposed;
+        int32_t cursorX, cursorY;
+        Rect expected;
+        const char* what;
+    } cases[] = {
+        {1, {0, 100, 508, 430}, 0, 250, {0, 100, 508, 505}, "left edge widened"},
+        {2, {100, 100, 700, 430}, 700, 250, {100, 100, 700, 574}, "right edge widened"},
+        {3, {100, 0, 508, 430}, 300, 0, {100, 0, 641, 430}, "top edge raised"},
+        {6, {100, 100, 508, 600}, 300, 600, {100, 100, 735, 600}, "bottom edge lowered"},
+        {4, {60, 0, 508, 430}, 60, 0, {60, 70, 508, 430}, "top-left, cursor nearer horizontally: height first"},
+        {4, {0, 60, 508, 430}, 0, 60, {47, 60, 508, 430}, "top-left, cursor nearer vertically: width first"},
+        {5, {100, 0, 560, 430}, 560, 0, {100, 61, 560, 430}, "top-right, height first"},
+        {5, {100, 60, 700, 430}, 700, 60, {100, 60, 561, 430}, "top-right, width first"},
+        {7, {60, 100, 508, 700}, 60, 700, {60, 100, 508, 460}, "bottom-left, height first"},
+        {7, {0, 100, 508, 470}, 0, 470, {47, 100, 508, 470}, "bottom-left, width first"},
+        {8, {100, 100, 560, 700}, 560, 700, {100, 100, 560, 469}, "bottom-right, height first"},
+        {8, {100, 100, 700, 470}, 700, 470, {100, 100, 561, 470}, "bottom-right, width first"},
+        {8, {100, 100, 2000, 2000}, 2000, 2000, {100, 100, 1092, 868}, "bottom-right clamped by the desktop"},
+        {1, {500, 100, 508, 430}, 500, 250, {438, 100, 508, 177}, "left edge to nothing: minimum width"},
+    };
+    for (const auto& c : cases) {
+        SizingInput in = Drag(c.edge, c.proposed, true);
+        in.cursorX = c.cursorX;
+        in.cursorY = c.cursorY;
+        EXPECT_EQ(ConstrainSizing(in), c.expected) << c.what;
+    }
+}
+
 TEST(Sizing, DockedBarKeepsItsThickness) {
     SizingInput in = Drag(6, {0, 0, 1024, 200}, true);
     in.docked = true;

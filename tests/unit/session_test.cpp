@@ -97,6 +97,121 @@ TEST(SessionFormat, RecordsRoundTripAndAnyFlippedByteInvalidates) {
     }
 }
 
+// A session laid out byte by byte from the format's tables, independently of
+// our serializer: a 200-byte image, one raw 3-byte file, the trailer.
+std::vector<uint8_t> GoldenSession() {
+    std::vector<uint8_t> exe(200, 0x90);
+    auto place = [](std::vector<uint8_t>& record, size_t at, std::initializer_list<uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), record.begin() + ptrdiff_t(at));
+    };
+    auto placeText = [](std::vector<uint8_t>& record, size_t at, std::string_view text) {
+        record[at] = uint8_t(text.size());
+        std::copy(text.begin(), text.end(), record.begin() + ptrdiff_t(at) + 1);
+    };
+    auto seal = [&](std::vector<uint8_t>& record, size_t checksumAt) {
+        uint32_t acc = 0;
+        for (size_t i = 0; i < checksumAt; ++i) acc = acc * 3 + record[i];
+        place(record, checksumAt, {uint8_t(acc), uint8_t(acc >> 8), uint8_t(acc >> 16), uint8_t(acc >> 24)});
+        place(record, checksumAt + 4, {0x0D, 0xBF, 0xF9, 0x8C});
+    };
+
+    std::vector<uint8_t> header(796, 0);
+    place(header, 0, {0xA3, 0x61, 0x4A, 0x6A});
+    placeText(header, 4, "a.txt");
+    placeText(header, 260, "C:\\data");
+    placeText(header, 516, "images");
+    place(header, 772, {3, 0, 0, 0});                                         // unpacked size
+    place(header, 776, {3, 0, 0, 0});                                         // stored size: raw
+    place(header, 780, {0x00, 0x40, 0x8A, 0x3E, 0x4D, 0xDE, 0xD6, 0x01});     // FILETIME, low dword first
+    seal(header, 788);
+
+    std::vector<uint8_t> trailer(220, 0);
+    place(trailer, 0, {0xA3, 0x61, 0x4A, 0x6A});
+    place(trailer, 4, {200, 0, 0, 0});       // session start
+    place(trailer, 8, {0x1F, 0x03, 0, 0});   // builder's own: header and data bytes, 799
+    place(trailer, 12, {1, 0, 0, 0});        // file count
+    place(trailer, 20, {3, 0, 0, 0});        // total bytes
+    placeText(trailer, 24, "AX Engine");
+    placeText(trailer, 88, "DazEvude");
+    seal(trailer, 212);
+
+    exe.insert(exe.end(), header.begin(), header.end());
+    exe.insert(exe.end(), {'a', 'b', 'c'});
+    exe.insert(exe.end(), trailer.begin(), trailer.end());
+    return exe;
+}
+
+TEST(SessionFormat, ReaderAndWriterAgreeWithTheFormatByteForByte) {
+    const std::vector<uint8_t> golden = GoldenSession();
+
+    TOrvExeAppender reader;
+    MemoryCollector collected;
+    collected.Attach(reader);
+    std::string directory;
+    uint64_t time = 0;
+    auto collect = reader.OnExtractFile;
+    reader.OnExtractFile = [&](TOrvExeAppender& sender, std::string& name, std::string& dir, bool& ignore) {
+        directory = dir;
+        time = sender.CurrentFileTime;
+        collect(sender, name, dir, ignore);
+    };
+    ASSERT_EQ(ExtractError(golden, reader), "");
+    ASSERT_EQ(collected.files.size(), 1u);
+    EXPECT_EQ(collected.files[0].first, "a.txt");
+    EXPECT_EQ(collected.files[0].second.data, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(collected.tags[0], "images");
+    EXPECT_EQ(directory, "C:\\data");
+    EXPECT_EQ(time, 0x01D6DE4D3E8A4000ull);
+    EXPECT_EQ(reader.TotalBytes, 3);
+
+    MemoryStream written;
+    written.data.assign(golden.begin(), golden.begin() + 200);
+    SessionWriter writer(written, 200);
+    SessionFileHeader entry;
+    entry.fileName = "a.txt";
+    entry.directory = "C:\\data";
+    entry.tag = "images";
+    entry.lastWriteTime = 0x01D6DE4D3E8A4000ull;
+    const uint8_t abc[] = {'a', 'b', 'c'};
+    writer.AddFile(entry, abc);
+    writer.Finish(kRuntimeSessionName);
+    EXPECT_EQ(written.data, golden);
+}
+
+// Declared sizes of files the handler ignores are summed without ever
+// overflowing, whatever a hostile tail claims.
+TEST(Extract, HugeDeclaredSizesOfIgnoredFilesDoNotOverflowTheTotal) {
+    std::vector<uint8_t> exe = FakeImage();
+    std::vector<uint8_t> headers;
+    constexpr int kFiles = 3;
+    const int64_t start = int64_t(exe.size());
+    for (int i = 0; i < kFiles; ++i) {
+        SessionFileHeader h;
+        h.fileName = "big" + std::to_string(i);
+        h.unpackedSize = 0x7FFFFFF0;
+        h.storedSize = 0;
+        std::array<uint8_t, kFileHeaderSize> raw;
+        SerializeFileHeader(h, raw);
+        exe.insert(exe.end(), raw.begin(), raw.end());
+    }
+    SessionTrailer t;
+    t.sessionStart = int32_t(start);
+    t.fileCount = kFiles;
+    t.totalBytes = 0x7FFFFFFF;
+    t.name = kRuntimeSessionName;
+    std::array<uint8_t, kTrailerSize> trailer;
+    SerializeTrailer(t, trailer);
+    exe.insert(exe.end(), trailer.begin(), trailer.end());
+
+    TOrvExeAppender a;
+    std::vector<int> percentages;
+    a.OnExtractFile = [](TOrvExeAppender&, std::string&, std::string&, bool& ignore) { ignore = true; };
+    a.OnProgress = [&](TOrvExeAppender&, const std::string&, int percent, bool&) { percentages.push_back(percent); };
+    EXPECT_EQ(ExtractError(exe, a), "");
+    EXPECT_EQ(a.TotalDone, int64_t(kFiles) * 0x7FFFFFF0);
+    EXPECT_EQ(percentages.back(), 300); // 299.99998 to the nearest
+}
+
 TEST(SessionFormat, StorageIsRawUpTo108BytesAndZlibFrom109) {
     std::vector<uint8_t> exe = FakeImage();
     const size_t start = exe.size();

@@ -56,13 +56,17 @@ int Init(const std::string& dir) {
     return 0;
 }
 
-int Build(const std::string& projectPath, const std::string& outputPath, std::string runtimePath) {
+int Build(const std::string& projectPath, const std::string& outputPath, std::string runtimePath,
+          std::string installerPath) {
     if (runtimePath.empty()) {
         runtimePath = DefaultRuntime();
         if (!fs::exists(runtimePath))
             throw Error("No runtime: \"" + runtimePath + "\" does not exist; name one with --runtime");
     }
     Project project = LoadProject(projectPath);
+    // The installer is built beside the runtime.
+    if (installerPath.empty()) installerPath = (fs::path(runtimePath).parent_path() / kFlashInstallerName).string();
+    AddFlashInstaller(project, installerPath);
     BuildSummary s = BuildExecutable(project, runtimePath, outputPath, TerminalProgress());
     std::cout << "Built " << outputPath << ": " << s.files << " files, " << s.bytes << " bytes packed, " << s.exeSize
               << " bytes in all\n";
@@ -106,7 +110,7 @@ int Fields(bool markdown) {
 int Run(int argc, char** argv) {
     CLI::App app{"axpack: builds, lists, verifies and unpacks AX Engine executables"};
     app.require_subcommand(1);
-    std::string dir, project, output, runtime, exe;
+    std::string dir, project, output, runtime, installer, exe;
     bool markdown = false;
 
     auto* init = app.add_subcommand("init", "Write a commented project file into DIR");
@@ -115,6 +119,8 @@ int Run(int argc, char** argv) {
     build->add_option("PROJECT", project, "Project file (.toml)")->required()->check(CLI::ExistingFile);
     build->add_option("-o,--output", output, "Executable to write")->required();
     build->add_option("--runtime", runtime, "Runtime executable (default: axengine.exe next to axpack)");
+    build->add_option("--installer", installer,
+                      "Flash installer for flash_installer = true (default: axflashsetup.exe next to the runtime)");
     auto* list = app.add_subcommand("list", "List the packed files of an executable");
     list->add_option("EXE", exe, "Built executable")->required()->check(CLI::ExistingFile);
     auto* verify = app.add_subcommand("verify", "Check every packed file of an executable");
@@ -128,7 +134,7 @@ int Run(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (*init) return Init(dir);
-        if (*build) return Build(project, output, runtime);
+        if (*build) return Build(project, output, runtime, installer);
         if (*list) return List(exe);
         if (*verify) return Verify(exe);
         if (*extract) return Extract(exe, dir);

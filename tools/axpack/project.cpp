@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 5> kTopKeys = {"movie", "movie_name", "settings", "plugins", "files"};
+constexpr std::array<std::string_view, 6> kTopKeys = {"movie", "movie_name", "flash_installer", "settings", "plugins",
+                                                      "files"};
 constexpr std::array<std::string_view, 3> kPluginKeys = {"prefix", "file", "arguments"};
 constexpr std::array<std::string_view, 3> kFileKeys = {"path", "name", "tag"};
 
@@ -134,6 +135,17 @@ Project LoadProject(const std::string& path) {
     }
 
     project.settings = DefaultSettings();
+    const toml::node* installer = root.get("flash_installer");
+    if (installer) {
+        const auto* flag = installer->as_boolean();
+        if (!flag) FailAt(*installer, "flash_installer", "expects true or false");
+        project.flashInstaller = flag->get();
+    }
+    if (project.flashInstaller) {
+        // Offered with a clear question unless the settings say otherwise.
+        project.settings.SetOfferPackedInstaller(1);
+        project.settings.SetInstallerPrompt(kDefaultInstallerPrompt);
+    }
     const toml::table* settings = nullptr;
     if (const toml::node* node = root.get("settings")) {
         settings = node->as_table();
@@ -173,6 +185,21 @@ Project LoadProject(const std::string& path) {
         }
     }
 
+    bool installerPacked = project.flashInstaller;
+    if (project.flashInstaller) {
+        try {
+            contents.Add(kFlashInstallerName, kTagFlashInstaller);
+        } catch (const Error& e) {
+            FailAt(*installer, "flash_installer", e.what());
+        }
+    }
+    for (const auto& f : project.files) installerPacked = installerPacked || f.tag == kTagFlashInstaller;
+    if (project.settings.OfferPackedInstaller() && !installerPacked)
+        FailAt(settings ? static_cast<const toml::node&>(*settings) : static_cast<const toml::node&>(root),
+               "settings.OfferPackedInstaller",
+               "no Flash installer is packed to offer; set flash_installer = true or pack one with tag \"" +
+                   std::string(kTagFlashInstaller) + "\"");
+
     if (const toml::node* node = root.get("plugins")) {
         const auto* list = node->as_array();
         if (!list) FailAt(*node, "plugins", "expects an array of tables [[plugins]]");
@@ -194,6 +221,15 @@ Project LoadProject(const std::string& path) {
         CheckPluginsPacked(plugins, project, *node);
     }
     return project;
+}
+
+void AddFlashInstaller(Project& project, const std::string& installerPath) {
+    if (!project.flashInstaller) return;
+    std::error_code ec;
+    if (!fs::is_regular_file(installerPath, ec))
+        throw Error("flash_installer: \"" + installerPath +
+                    "\" does not exist; name the installer with --installer, or set flash_installer = false");
+    project.files.push_back({installerPath, kFlashInstallerName, kTagFlashInstaller, "flash_installer"});
 }
 
 std::string ProjectToToml(const Project& project, const std::string& comment) {
@@ -231,6 +267,12 @@ std::string ProjectTemplate() {
 # The main movie (FWS, CWS or ZWS). movie_name stores it under another name.
 movie = "movie.swf"
 # movie_name = "movie.swf"
+
+# Packs the installer of the Flash control that comes with AX Engine. Where no
+# Flash control is installed, the program asks (InstallerPrompt) whether to
+# install it for the user, then plays. Sets OfferPackedInstaller unless
+# [settings] says otherwise.
+flash_installer = true
 
 [settings]
 WindowCaption = "My movie"

@@ -20,6 +20,13 @@ struct PackedFileSpec {
     std::string key;  // how messages name the entry, e.g. "project.toml:31: files[2]"
 };
 
+// The stand-in Flash control's installer, packed by `flash_installer = true`.
+inline constexpr char kFlashInstallerName[] = "axflashsetup.exe";
+inline constexpr char kDefaultInstallerPrompt[] =
+    "This program needs the Flash Player ActiveX control, version %d or later, which is not installed on this "
+    "computer.\r\n\r\nInstall the Flash control that comes with this program now? It is installed for you "
+    "alone and needs no administrator rights.";
+
 struct Project {
     std::string moviePath; // as for PackedFileSpec::path
     std::string movieName; // stored name, ANSI
@@ -27,12 +34,18 @@ struct Project {
     // Last-write time of the settings entry: the project file's.
     uint64_t settingsTime = 0;
     std::vector<PackedFileSpec> files;
+    // Pack the stand-in Flash control's installer and offer it when the
+    // machine has no Flash control.
+    bool flashInstaller = false;
 };
 
 // Reads and checks a project file; every file it names must exist and the
 // movie must be a SWF. Paths come back resolved against the file's folder.
 // Throws ax::Error naming the key or file and the limit.
 Project LoadProject(const std::string& path);
+
+// Adds the installer file to a project that asks for it.
+void AddFlashInstaller(Project& project, const std::string& installerPath);
 
 // The project as TOML; paths are written as they are held.
 std::string ProjectToToml(const Project& project, const std::string& comment);

@@ -239,6 +239,10 @@ TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
         {movie + files + "tag = \"sub\"\n[[plugins]]\nfile = \"a.txt\"\n", {"not packed"}},
         {movie + files + "[[plugins]]\nprefix = \"P.\"\nfile = \"a.txt\"\n", {"plugins", "capitals"}},
         {movie + "[settings]\nPlugInList = \"\"\n" + files + "[[plugins]]\nfile = \"a.txt\"\n", {"not both"}},
+        {movie + "flash_installer = 1\n", {"flash_installer", "true or false"}},
+        {movie + "[settings]\nOfferPackedInstaller = 1\n", {"OfferPackedInstaller", "no Flash installer"}},
+        {movie + "flash_installer = true\n" + files + "name = \"axflashsetup.exe\"\ntag = \"Flash ActiveX Installer\"\n",
+         {"flash_installer", "two files"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toml);
@@ -252,6 +256,33 @@ TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
             for (const auto& part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << message;
         }
     }
+}
+
+// A new project offers the stand-in control's installer where Flash is
+// missing; the installer comes from beside the runtime at build time.
+TEST(AxpackProject, FlashInstallerIsPackedAndOffered) {
+    ProjectDir p;
+    Project project = p.Load("movie = \"movie.swf\"\nflash_installer = true\n");
+    EXPECT_EQ(project.settings.OfferPackedInstaller(), 1);
+    EXPECT_NE(project.settings.InstallerPrompt().find("%d"), std::string::npos);
+    AddFlashInstaller(project, p.dir.File("a.txt"));
+    ASSERT_EQ(project.files.size(), 1u);
+    EXPECT_EQ(project.files[0].name, kFlashInstallerName);
+    EXPECT_EQ(project.files[0].tag, kTagFlashInstaller);
+
+    Project own = p.Load("movie = \"movie.swf\"\nflash_installer = true\n[settings]\nInstallerPrompt = \"Mine %d\"\n");
+    EXPECT_EQ(own.settings.InstallerPrompt(), "Mine %d");
+    try {
+        AddFlashInstaller(own, p.dir.File("missing.exe"));
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("--installer"), std::string::npos) << e.what();
+    }
+
+    Project without = p.Load("movie = \"movie.swf\"\n");
+    EXPECT_EQ(without.settings.OfferPackedInstaller(), 0);
+    AddFlashInstaller(without, p.dir.File("missing.exe"));
+    EXPECT_TRUE(without.files.empty());
 }
 
 TEST(AxpackProject, TemplateBuildsOnceItsMovieExists) {

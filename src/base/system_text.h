@@ -1,0 +1,26 @@
+#pragma once
+// Texts the system hands out through caller-sized buffers.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace ax {
+
+// Text from a system call of the GetTempPathA kind, of any length: `call(size,
+// buffer)` returns the length written, or (when the buffer is too small) the
+// size it needs or the size it was given. Empty when the call fails.
+template <typename Call> std::string SystemText(Call call) {
+    std::string text(MAX_PATH + 1, '\0');
+    for (;;) {
+        const DWORD n = call(DWORD(text.size()), text.data());
+        if (n < text.size()) {
+            text.resize(n);
+            return text;
+        }
+        if (text.size() >= 0x100000) return {}; // no system path is this long
+        text.resize(std::max<size_t>(size_t(n) + 1, text.size() * 2));
+    }
+}
+
+} // namespace ax

@@ -1,0 +1,56 @@
+#pragma once
+// The routing part of the main window procedure: for each message that the
+// runtime does not handle itself, whether it goes to the windowless player
+// or to the standard handling, with the key and mouse state kept on the way.
+#include <windows.h>
+#include <ocidl.h>
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+
+#include "app/user_switches.h"
+#include "payload/settings_record.h"
+
+namespace ax {
+
+class MessageRouter {
+public:
+    MessageRouter(HWND window, const UserSwitches& switches, const ProjectSettings& settings)
+        : window_(window), switches_(switches), settings_(settings) {}
+
+    // The player's windowless message entry; nullptr while it has none, and
+    // then every message goes to the standard handling.
+    std::function<IOleInPlaceObjectWindowless*()> Movie;
+    // A right button press about to reach the movie: the player's menu is wanted.
+    std::function<void()> OnMovieRightButtonDown;
+    // The form's own handlers, for what is passed on; the system's when unset.
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> StandardHandling;
+    // After routing: a left press (a drag may start) and the end of the
+    // window's activity (a drag must end).
+    std::function<void()> OnLeftButtonDown;
+    std::function<void()> OnCancelDrag;
+
+    LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // True while a context-menu message is being routed.
+    bool MenuUp = false;
+    // The last mouse position in client coordinates.
+    int32_t LastMouseX = 0, LastMouseY = 0;
+    // One bit per virtual key: set on key-down, cleared on key-up.
+    std::bitset<256> KeyDownSet;
+
+private:
+    LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam, IOleInPlaceObjectWindowless* movie);
+    LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
+        return StandardHandling ? StandardHandling(message, wParam, lParam)
+                                : ::DefWindowProcA(window_, message, wParam, lParam);
+    }
+    void AfterRouting(UINT message);
+
+    HWND window_;
+    const UserSwitches& switches_;
+    const ProjectSettings& settings_;
+};
+
+} // namespace ax
