@@ -18,6 +18,9 @@ void InstallMathBuiltins(Vm& vm);    // Math, Date
 void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
 void InstallClipBindings(Vm& vm);    // MovieClip
 
+// A row of a built-in's method table.
+using NativeMethod = Vm::NativeMethodEntry;
+
 inline Value Arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
 // A class: the constructor function on _global, its prototype object and
 // the prototype's hidden constructor link.

@@ -241,15 +241,11 @@ Value SortOn(Vm& vm, const Value& self, std::span<const Value> args) {
 void InstallArrayBuiltins(Vm& vm) {
     vm.arrayProto = vm.NewObject();
     Object* p = vm.arrayProto;
-    struct Fn {
-        const char* name;
-        NativeFn fn;
-    };
-    const Fn fns[] = {{"push", Push},       {"pop", Pop},     {"shift", Shift},
-                      {"unshift", Unshift}, {"slice", Slice}, {"splice", Splice},
-                      {"concat", Concat},   {"join", Join},   {"toString", ToStringMethod},
-                      {"reverse", Reverse}, {"sort", Sort},   {"sortOn", SortOn}};
-    for (const Fn& f : fns) vm.Method(p, f.name, f.fn);
+    const NativeMethod fns[] = {{"push", Push},       {"pop", Pop},     {"shift", Shift},
+                                {"unshift", Unshift}, {"slice", Slice}, {"splice", Splice},
+                                {"concat", Concat},   {"join", Join},   {"toString", ToStringMethod},
+                                {"reverse", Reverse}, {"sort", Sort},   {"sortOn", SortOn}};
+    vm.Methods(p, fns);
     FunctionObject* ctor = DefineClass(vm, "Array", ArrayCtor, p);
     ctor->constructsItself = true;
     const std::pair<const char*, int> constants[] = {{"CASEINSENSITIVE", CaseInsensitive},

@@ -136,11 +136,7 @@ Value Nothing(Vm&, const Value&, std::span<const Value>) { return {}; }
 
 void InstallGlobalFunctions(Vm& vm) {
     Object* g = vm.global;
-    struct Fn {
-        const char* name;
-        NativeFn fn;
-    };
-    const Fn fns[] = {
+    const NativeMethod fns[] = {
         {"parseInt", ParseInt},
         {"parseFloat", ParseFloat},
         {"isNaN", IsNaN},
@@ -155,7 +151,7 @@ void InstallGlobalFunctions(Vm& vm) {
         {"getVersion", GetVersion},
         {"updateAfterEvent", Nothing},
     };
-    for (const Fn& f : fns) vm.Method(g, f.name, f.fn);
+    vm.Methods(g, fns);
     g->Put("NaN", Value::Number(std::nan("")), prop::DontEnum);
     g->Put("Infinity", Value::Number(HUGE_VAL), prop::DontEnum);
     for (const char* name : {"loadMovie", "loadMovieNum", "unloadMovie", "unloadMovieNum", "showRedrawRegions"})

@@ -176,29 +176,25 @@ Value DateToString(Vm&, const Value& self, std::span<const Value>) {
 void InstallMathBuiltins(Vm& vm) {
     Object* math = vm.NewObject();
     vm.global->Put("Math", Value::From(math), prop::DontEnum);
-    struct Fn {
-        const char* name;
-        NativeFn fn;
-    };
-    const Fn fns[] = {{"abs", Unary<std::fabs>},
-                      {"acos", Unary<std::acos>},
-                      {"asin", Unary<std::asin>},
-                      {"atan", Unary<std::atan>},
-                      {"ceil", Unary<std::ceil>},
-                      {"cos", Unary<std::cos>},
-                      {"exp", Unary<std::exp>},
-                      {"floor", Unary<std::floor>},
-                      {"log", Unary<std::log>},
-                      {"round", Unary<Round>},
-                      {"sin", Unary<std::sin>},
-                      {"sqrt", Unary<std::sqrt>},
-                      {"tan", Unary<std::tan>},
-                      {"atan2", Atan2},
-                      {"pow", Pow},
-                      {"max", Max},
-                      {"min", Min},
-                      {"random", RandomValue}};
-    for (const Fn& f : fns) vm.Method(math, f.name, f.fn);
+    const NativeMethod fns[] = {{"abs", Unary<std::fabs>},
+                                {"acos", Unary<std::acos>},
+                                {"asin", Unary<std::asin>},
+                                {"atan", Unary<std::atan>},
+                                {"ceil", Unary<std::ceil>},
+                                {"cos", Unary<std::cos>},
+                                {"exp", Unary<std::exp>},
+                                {"floor", Unary<std::floor>},
+                                {"log", Unary<std::log>},
+                                {"round", Unary<Round>},
+                                {"sin", Unary<std::sin>},
+                                {"sqrt", Unary<std::sqrt>},
+                                {"tan", Unary<std::tan>},
+                                {"atan2", Atan2},
+                                {"pow", Pow},
+                                {"max", Max},
+                                {"min", Min},
+                                {"random", RandomValue}};
+    vm.Methods(math, fns);
     const std::pair<const char*, double> constants[] = {{"E", 2.718281828459045},        {"LN10", 2.302585092994046},
                                                         {"LN2", 0.6931471805599453},     {"LOG10E", 0.4342944819032518},
                                                         {"LOG2E", 1.4426950408889634},   {"PI", 3.141592653589793},
@@ -207,7 +203,7 @@ void InstallMathBuiltins(Vm& vm) {
 
     vm.dateProto = vm.NewObject();
     Object* p = vm.dateProto;
-    const Fn dates[] = {
+    const NativeMethod dates[] = {
         {"getTime", GetTime},
         {"valueOf", GetTime},
         {"setTime", SetTime},
@@ -233,7 +229,7 @@ void InstallMathBuiltins(Vm& vm) {
         {"getUTCSeconds", Getter<&Fields::seconds, true>},
         {"getUTCMilliseconds", Getter<&Fields::ms, true>},
     };
-    for (const Fn& f : dates) vm.Method(p, f.name, f.fn);
+    vm.Methods(p, dates);
     FunctionObject* date = DefineClass(vm, "Date", DateCtor, p);
     date->constructsItself = true;
     for (const char* name : {"setFullYear", "setMonth", "setDate", "setHours", "setMinutes", "setSeconds",

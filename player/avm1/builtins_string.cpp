@@ -213,16 +213,12 @@ Value BooleanValueOf(Vm&, const Value& self, std::span<const Value>) { return Va
 
 void InstallStringBuiltins(Vm& vm) {
     vm.stringProto = vm.NewObject();
-    struct Fn {
-        const char* name;
-        NativeFn fn;
-    };
-    const Fn strings[] = {{"toString", StringValue},    {"valueOf", StringValue}, {"charAt", CharAt},
-                          {"charCodeAt", CharCodeAt},   {"concat", Concat},       {"indexOf", IndexOf},
-                          {"lastIndexOf", LastIndexOf}, {"slice", Slice},         {"substring", Substring},
-                          {"substr", Substr},           {"split", Split},         {"toLowerCase", ToLower},
-                          {"toUpperCase", ToUpper}};
-    for (const Fn& f : strings) vm.Method(vm.stringProto, f.name, f.fn);
+    const NativeMethod strings[] = {{"toString", StringValue},    {"valueOf", StringValue}, {"charAt", CharAt},
+                                    {"charCodeAt", CharCodeAt},   {"concat", Concat},       {"indexOf", IndexOf},
+                                    {"lastIndexOf", LastIndexOf}, {"slice", Slice},         {"substring", Substring},
+                                    {"substr", Substr},           {"split", Split},         {"toLowerCase", ToLower},
+                                    {"toUpperCase", ToUpper}};
+    vm.Methods(vm.stringProto, strings);
     FunctionObject* string = DefineClass(vm, "String", StringCtor, vm.stringProto);
     vm.Method(string, "fromCharCode", FromCharCode);
 

@@ -202,11 +202,7 @@ Value LoadMovie(Vm& vm, const Value& self, std::span<const Value> args) {
 void InstallClipBindings(Vm& vm) {
     vm.clipProto = vm.NewObject();
     Object* p = vm.clipProto;
-    struct Fn {
-        const char* name;
-        NativeFn fn;
-    };
-    const Fn fns[] = {
+    const NativeMethod fns[] = {
         {"play", Simple<&ScriptTarget::Play>},
         {"stop", Simple<&ScriptTarget::Stop>},
         {"nextFrame", Simple<&ScriptTarget::NextFrame>},
@@ -232,7 +228,7 @@ void InstallClipBindings(Vm& vm) {
         {"loadVariables", LoadVariables},
         {"loadMovie", LoadMovie},
     };
-    for (const Fn& f : fns) vm.Method(p, f.name, f.fn);
+    vm.Methods(p, fns);
     p->Put("enabled", Value::Bool(true), prop::DontEnum);
     p->Put("useHandCursor", Value::Bool(true), prop::DontEnum);
     // Drawing, text fields, masks and sounds arrive with their issues.

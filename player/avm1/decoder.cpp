@@ -173,7 +173,7 @@ private:
         }
     }
 
-    std::string Label(size_t at) { return "L" + std::to_string(at); }
+    std::string Label(size_t at) { return std::string("L").append(std::to_string(at)); }
 
     void Line(int indent, const std::string& text) { out_ += std::string(size_t(indent) * 2, ' ') + text + "\n"; }
 
@@ -211,7 +211,7 @@ private:
                     items += QuoteText(item.text);
                     break;
                 case PushType::Float:
-                    items += "f:" + NumberText(item.number);
+                    items.append("f:").append(NumberText(item.number));
                     break;
                 case PushType::Null:
                     items += "null";
@@ -220,7 +220,7 @@ private:
                     items += "undefined";
                     break;
                 case PushType::Register:
-                    items += "r" + std::to_string(item.index);
+                    items.append("r").append(std::to_string(item.index));
                     break;
                 case PushType::Boolean:
                     items += item.boolean ? "true" : "false";
@@ -232,53 +232,53 @@ private:
                     items += std::to_string(int32_t(item.number));
                     break;
                 case PushType::Constant8:
-                    items += "c" + std::to_string(item.index);
+                    items.append("c").append(std::to_string(item.index));
                     break;
                 case PushType::Constant16:
-                    items += "c16:" + std::to_string(item.index);
+                    items.append("c16:").append(std::to_string(item.index));
                     break;
                 }
             }
-            text += " " + items;
+            text.append(" ").append(items);
             break;
         }
         case Op::ConstantPool:
-            for (const std::string& s : DecodeConstantPool(a)) text += " " + QuoteText(s);
+            for (const std::string& s : DecodeConstantPool(a)) text.append(" ").append(QuoteText(s));
             break;
         case Op::Jump:
         case Op::If: {
             int16_t off = r.S16();
-            text += " " + Label(size_t(int64_t(a.next) + off));
+            text.append(" ").append(Label(size_t(int64_t(a.next) + off)));
             break;
         }
         case Op::GotoFrame:
-            text += " " + std::to_string(r.U16());
+            text.append(" ").append(std::to_string(r.U16()));
             break;
         case Op::GetURL: {
             std::string url = r.CString();
-            text += " " + QuoteText(url) + " " + QuoteText(r.CString());
+            text.append(" ").append(QuoteText(url)).append(" ").append(QuoteText(r.CString()));
             break;
         }
         case Op::StoreRegister:
-            text += " r" + std::to_string(r.U8());
+            text.append(" r").append(std::to_string(r.U8()));
             break;
         case Op::WaitForFrame: {
             uint16_t f = r.U16();
-            text += " " + std::to_string(f) + " " + std::to_string(r.U8());
+            text.append(" ").append(std::to_string(f)).append(" ").append(std::to_string(r.U8()));
             break;
         }
         case Op::SetTarget:
         case Op::GoToLabel:
-            text += " " + QuoteText(r.CString());
+            text.append(" ").append(QuoteText(r.CString()));
             break;
         case Op::WaitForFrame2:
         case Op::GetURL2:
-            text += " " + std::to_string(r.U8());
+            text.append(" ").append(std::to_string(r.U8()));
             break;
         case Op::GotoFrame2: {
             uint8_t flags = r.U8();
             text += (flags & 1) ? " play" : " stop";
-            if (flags & 2) text += " bias=" + std::to_string(r.U16());
+            if (flags & 2) text.append(" bias=").append(std::to_string(r.U16()));
             break;
         }
         case Op::With: {
@@ -292,16 +292,16 @@ private:
         case Op::DefineFunction:
         case Op::DefineFunction2: {
             FunctionHeader f = DecodeFunction(a);
-            text += " " + QuoteText(f.name);
+            text.append(" ").append(QuoteText(f.name));
             if (f.v2) {
-                text += " regs=" + std::to_string(f.registerCount);
-                if (f.flags) text += " flags=" + std::to_string(f.flags);
+                text.append(" regs=").append(std::to_string(f.registerCount));
+                if (f.flags) text.append(" flags=").append(std::to_string(f.flags));
             }
             text += " (";
             for (size_t i = 0; i < f.params.size(); ++i) {
                 if (i) text += ", ";
                 text += QuoteText(f.params[i].name);
-                if (f.params[i].reg) text += "=r" + std::to_string(f.params[i].reg);
+                if (f.params[i].reg) text.append("=r").append(std::to_string(f.params[i].reg));
             }
             Line(indent, text + ") {");
             size_t bodyEnd = std::min(a.next + f.codeSize, end);
@@ -312,8 +312,9 @@ private:
         case Op::Try: {
             TryHeader t = DecodeTry(a);
             if (t.hasCatch)
-                text += t.catchInRegister ? " catch=r" + std::to_string(t.catchRegister)
-                                          : " catch=" + QuoteText(t.catchName);
+                text.append(" catch=").append(t.catchInRegister
+                                                  ? std::string("r").append(std::to_string(t.catchRegister))
+                                                  : QuoteText(t.catchName));
             Line(indent, text + " {");
             size_t at = a.next;
             size_t tryEnd = std::min(at + t.trySize, end);

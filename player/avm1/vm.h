@@ -72,6 +72,13 @@ public:
     FunctionObject* NewScriptFunction(std::unique_ptr<ScriptFunction> f);
     // Adds a native method, hidden from for-in as built-ins are.
     FunctionObject* Method(Object* on, const std::string& name, NativeFn fn);
+    struct NativeMethodEntry {
+        const char* name;
+        NativeFn fn;
+    };
+    void Methods(Object* on, std::span<const NativeMethodEntry> table) {
+        for (const NativeMethodEntry& m : table) Method(on, m.name, m.fn);
+    }
     // Names that exist but do nothing here yet: calling one reports it.
     void Unimplemented(Object* on, const std::string& owner, const std::string& name);
     // Between steps only: nothing may be running.
