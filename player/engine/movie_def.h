@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "avm1/clip_actions.h"
 #include "swf/bitmap.h"
 #include "swf/shape.h"
 #include "swf/swf_file.h"
@@ -31,6 +32,8 @@ struct PlaceCommand {
     bool hasName = false;
     std::string name;
     uint16_t clipDepth = 0;
+    // onClipEvent handlers (PlaceObject2/3 with clip actions).
+    std::shared_ptr<const avm1::ClipActions> clipActions;
 };
 
 struct FrameCommand {
@@ -103,6 +106,10 @@ struct MovieDef {
     // bodies (each names its tag); the movie plays without those parts.
     std::map<uint16_t, int> skippedTags;
     std::vector<std::string> problems;
+    // ExportAssets: linkage name -> character, for attachMovie and
+    // registerClass.
+    std::map<std::string, uint16_t> exports;
+    std::string ExportName(uint16_t id) const;
 };
 
 // Throws SwfError for a file whose header or tag framing is broken; damaged
