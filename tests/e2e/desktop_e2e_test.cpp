@@ -327,9 +327,17 @@ TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
     Pump(500);
     const RECT start = Bounds(w);
     Press({start.left + 50, start.top + 40});
-    for (int i = 0; i < 6; ++i) MoveBy(20, 0);
+    // A steady swing with no pause, so that every tick of the drag sees the
+    // window move and the release throws it.
+    POINT at{start.left + 50, start.top + 40};
+    for (int i = 0; i < 40; ++i) {
+        at.x += 4;
+        ::SetCursorPos(at.x, at.y);
+        ::mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Pump(10);
+    }
     const RECT released = Bounds(w);
-    Release();
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     EXPECT_GT(released.left, start.left + 60); // it followed the cursor
     // It glides on after the release, rebounding from the work area's
     // edges, and slows down: 3 % a tick.
