@@ -13,6 +13,7 @@
 #include "app/window_params.h"
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
+#include "desktop/lock_down.h"
 #include "flashhost/flash_control.h"
 #include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
@@ -67,6 +68,9 @@ public:
     // Flash variables set before the movie loads, in order.
     std::vector<std::pair<std::string, std::string>> FlashVariables;
 
+    // Delivers a key message to the movie as if it were typed.
+    void SendKeyToMovie(UINT message, WPARAM key, LPARAM lParam);
+
 private:
     // The window-parameter step: reads the session into memory and decides the styles.
     WindowStyles CreateParams();
@@ -111,6 +115,7 @@ private:
     PendingMoveState move_;
     std::unique_ptr<MessageRouter> messages_;
     std::unique_ptr<KeyColour> keyColour_;
+    LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
     Size lastLayout_;
