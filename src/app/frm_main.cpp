@@ -100,6 +100,11 @@ void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
     messages_ = std::make_unique<MessageRouter>(window_, Switches, Settings);
     messages_->Movie = [this] { return flash_ ? flash_->WindowlessObject() : nullptr; };
     messages_->OnMovieRightButtonDown = [this] { flash_->SetMenu(true); };
+    messages_->StandardHandling = [this](UINT m, WPARAM w, LPARAM l) { return StandardHandling(m, w, l); };
+    messages_->OnLeftButtonDown = [this] { StartDrag(); };
+    messages_->OnCancelDrag = [this] {
+        if (dragState_.DragArmed && shell_) drag_.End(*shell_);
+    };
 }
 
 // ---- Create step ----
@@ -144,7 +149,7 @@ void TfrmMain::CreateSteps() {
 
     ApplicationTitle = Settings.WindowCaption();
     ::SetWindowTextA(window_, ApplicationTitle.c_str());
-    // Place of the bouncing mode's preparation and the movement list.
+    movement_ = InitialMovement(Settings);
 
     if (movieStream_.Size() >= 8) {
         GlobalLockGuard movie(movieStream_.Handle());
@@ -180,7 +185,7 @@ void TfrmMain::CreateSteps() {
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
     Switches = SwitchesFromProject(Settings);
-    lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { SendKeyToMovie(m, k, l); };
+    lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
     lockDown_.StartLockDown(window_, router_.hookLibraryPath, runtimeFolder_.instanceSuffix,
                             Os.win95 || Os.win98 || Os.otherWin9x);
 
@@ -188,7 +193,10 @@ void TfrmMain::CreateSteps() {
         if (ConfigureMode) {
             ::SetWindowPos(window_, nullptr, -32000, -32000, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            // Place of the FSCommand routing and the splash window.
+            flash_->OnFSCommand = [this](const std::string& command, const std::string& args) {
+                commands_->OnFSCommand(command, args);
+            };
+            // Place of the splash window.
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
             // Place of the before-show command.
@@ -218,6 +226,10 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
+    shell_ = std::make_unique<CharacterShell>(CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings,
+                                                                    monitorRect_, workAreaRect_, playerIs6OrNewer_,
+                                                                    [this] { CloseRequest(); }});
+    commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_);
 }
 
 void TfrmMain::SetUpKeyColour() {
@@ -320,6 +332,7 @@ void TfrmMain::FormShow() {
     LayoutMovie(area.Width(), area.Height(), true);
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+    moveTimerStarted_ = true;
     if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) Settings.SetFullScreenPending(0);
 }
 

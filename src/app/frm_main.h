@@ -21,6 +21,10 @@
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
 #include "payload/settings_record.h"
+#include "commands/fs_command_dispatcher.h"
+#include "desktop/character_shell.h"
+#include "desktop/drag.h"
+#include "desktop/movement_engine.h"
 #include "window/frame_renderer.h"
 #include "window/key_colour.h"
 #include "window/message_router.h"
@@ -31,6 +35,8 @@ inline constexpr char kMainWindowClass[] = "T_AXEngine main";
 inline constexpr UINT kFlashInvalidated = WM_USER + 1;
 inline constexpr UINT kCloseRequest = WM_USER + 12;
 inline constexpr UINT kEmptyClipboard = WM_USER + 122;
+inline constexpr UINT kMovieKeyRequest = WM_USER + 127;
+inline constexpr UINT kWindowHandleQuery = WM_USER + 35;
 inline constexpr UINT kPresenceProbe = WM_USER + 119;
 inline constexpr UINT kAfterFirstPaint = WM_USER + 125;
 inline constexpr UINT kMaximizedNoAction = WM_USER + 126;
@@ -68,9 +74,6 @@ public:
     // Flash variables set before the movie loads, in order.
     std::vector<std::pair<std::string, std::string>> FlashVariables;
 
-    // Delivers a key message to the movie as if it were typed.
-    void SendKeyToMovie(UINT message, WPARAM key, LPARAM lParam);
-
 private:
     // The window-parameter step: reads the session into memory and decides the styles.
     WindowStyles CreateParams();
@@ -98,8 +101,11 @@ private:
     void OnFlashInvalidated();
     void LayoutMovie(int32_t width, int32_t height, bool force);
     Rect MovieArea() const;
-    void RequestMove(bool value);
     void CloseRequest();
+    // The form's own message handlers: what routing passes on.
+    LRESULT StandardHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void StartDrag();
 
     static LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -115,9 +121,16 @@ private:
     PendingMoveState move_;
     std::unique_ptr<MessageRouter> messages_;
     std::unique_ptr<KeyColour> keyColour_;
+    MovementState movement_;
+    DragState dragState_;
+    MovementEngine movementEngine_{movement_};
+    WindowDrag drag_{dragState_, movement_};
+    std::unique_ptr<CharacterShell> shell_;
+    std::unique_ptr<FSCommandDispatcher> commands_;
     LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
+    bool moveTimerStarted_ = false;
     Size lastLayout_;
     MovieHeader movieHeader_;
     float frameRate_ = kDefaultFrameRate;

@@ -4,6 +4,8 @@
 #include "app/process_state.h"
 #include "window/main_window_rules.h"
 
+#include "desktop/character_shell.h"
+
 namespace ax {
 namespace {
 
@@ -57,22 +59,16 @@ void TfrmMain::LayoutMovie(int32_t width, int32_t height, bool force) {
     const Rect area = MovieArea();
     const int32_t left = CentredStart(area.left, area.Width(), size.cx);
     const int32_t top = CentredStart(area.top, area.Height(), size.cy);
+    // The movie may want to know its new size, in twips and by a key.
+    const CommandState* told = commands_ ? &commands_->State : nullptr;
+    if (told && !told->WidthVar.empty()) flash_->SetVariable(told->WidthVar, std::to_string(size.cx * 20));
+    if (told && !told->HeightVar.empty()) flash_->SetVariable(told->HeightVar, std::to_string(size.cy * 20));
+    if (told && told->ResizeKey) shell_->SendKeyToMovie(WM_KEYDOWN, WPARAM(told->ResizeKey), 0);
     // Activating again in place makes the player take its new size; once
     // the windowless switch is set it activates windowless.
     flash_->Activate({left, top, left + size.cx, top + size.cy});
+    if (told && told->ResizeKey) shell_->SendKeyToMovie(WM_KEYUP, WPARAM(told->ResizeKey), 0);
     ::InvalidateRect(window_, nullptr, FALSE);
-}
-
-void TfrmMain::RequestMove(bool value) {
-    if (value && !move_.PendingMove) {
-        move_.PendingMove = true;
-        if (Settings.OpaqueWindow())
-            ::PostMessageA(window_, kCarryOutMove, 0, 0);
-        else
-            ::RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
-        return;
-    }
-    move_.PendingMove = value;
 }
 
 void TfrmMain::CloseRequest() {
@@ -83,12 +79,6 @@ void TfrmMain::CloseRequest() {
     ::PostQuitMessage(pendingQuitCode_);
 }
 
-void TfrmMain::SendKeyToMovie(UINT message, WPARAM key, LPARAM lParam) {
-    const int32_t saved = std::exchange(Switches.KeyboardInteraction, 1);
-    ScopeExit restore([&] { Switches.KeyboardInteraction = saved; });
-    ::SendMessageA(window_, message, key, lParam);
-}
-
 void TfrmMain::Paint() {
     if (!StartupComplete || !flash_) {
         ::ValidateRect(window_, nullptr);
@@ -97,6 +87,12 @@ void TfrmMain::Paint() {
     if (!firstPaintNotified) {
         firstPaintNotified = true;
         ::PostMessageA(window_, kAfterFirstPaint, 0, 0);
+    }
+    // Without a movement the timer restarts with each frame, and the drag
+    // gets a step at once.
+    if (moveTimerStarted_ && movement_.MovementMode == kMoveNone) {
+        ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+        OnTimer(kMoveTimerId);
     }
     formShown_ = true;
     const Rect area = MovieArea();
@@ -216,6 +212,50 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return messages_->Route(message, wParam, lParam);
+}
+
+LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    case kMovieKeyRequest:
+        // Other programs' keys for the movie, while the user lets keys through.
+        if (Switches.KeyboardInteraction == 1 && shell_) {
+            shell_->SendKeyToMovie(WM_KEYDOWN, wParam, lParam);
+            shell_->SendKeyToMovie(WM_KEYUP, wParam, lParam);
+        }
+        return 0;
+    case kWindowHandleQuery:
+        return LRESULT(window_);
+    default:
+        break;
+    }
+    return ::DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void TfrmMain::OnTimer(UINT_PTR id) {
+    if (!StartupComplete || Destroying || !shell_) return;
+    shell_->BeginTick();
+    movementEngine_.Tick(*shell_, *shell_, dragState_.DragMoved);
+    if (id == kMoveTimerId && dragState_.DragArmed) drag_.Step(*shell_);
+}
+
+// A press on the window drags it where the project allows, unless the
+// press is over something of the movie's that shows its own cursor.
+void TfrmMain::StartDrag() {
+    if (!Settings.ClickToMove() || !shell_) return;
+    if ((::IsZoomed(window_) && !Settings.DragWhenMaximized()) ||
+        (!Settings.DragOnAnyCursor() && ::GetCapture() != nullptr && ::GetCapture() != window_))
+        return;
+    const bool arrow = ::GetCursor() == ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+    if (!((!dragState_.DragArmed && (Settings.DragOnAnyCursor() || arrow)) || arrow)) return;
+    ::SetCapture(window_);
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
+    moveTimerStarted_ = true;
+    drag_.Arm({cursor.x, cursor.y});
 }
 
 } // namespace ax

@@ -108,10 +108,14 @@ void TShockwaveFlash::SetVariable(const std::string& name, const std::string& va
     if (flash_) flash_->SetVariable(Bstr(name).get(), Bstr(value).get());
 }
 
-std::string TShockwaveFlash::GetVariable(const std::string& name) const {
+std::optional<std::string> TShockwaveFlash::GetVariable(const std::string& name) const {
     Bstr value;
-    if (!flash_ || FAILED(flash_->GetVariable(Bstr(name).get(), value.put()))) return {};
+    if (!flash_ || FAILED(flash_->GetVariable(Bstr(name).get(), value.put()))) return std::nullopt;
     return value.Ansi();
+}
+
+void TShockwaveFlash::SetScale(const wchar_t* scale) {
+    if (flash_) flash_->put_Scale(Bstr(scale).get());
 }
 
 void TShockwaveFlash::TCallLabel(const std::string& target, const std::string& label) {

@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/com_ptr.h"
@@ -31,7 +32,9 @@ public:
 
     long FlashVersion() const;
     void SetVariable(const std::string& name, const std::string& value);
-    std::string GetVariable(const std::string& name) const;
+    // Nothing when the player cannot answer.
+    std::optional<std::string> GetVariable(const std::string& name) const;
+    void SetScale(const wchar_t* scale);
     void TCallLabel(const std::string& target, const std::string& label);
     void Play();
     void SetWMode(const wchar_t* mode);

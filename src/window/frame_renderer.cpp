@@ -71,6 +71,18 @@ void FrameRenderer::CreateFrameBuffer() {
     ::GdiFlush();
 }
 
+void FrameRenderer::RequestMove(bool value, bool framed) {
+    if (value && !move_.PendingMove) {
+        move_.PendingMove = true;
+        if (framed)
+            ::PostMessageA(window_, kCarryOutMove, 0, 0);
+        else
+            ::RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
+        return;
+    }
+    move_.PendingMove = value;
+}
+
 void FrameRenderer::CarryOutPendingMove() {
     if (!move_.PendingMove) return;
     ::SetWindowPos(window_, nullptr, move_.PendingLeft, move_.PendingTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);

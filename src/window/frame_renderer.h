@@ -39,10 +39,14 @@ public:
     void RenderMovie(HDC dc, const Rect& area, bool center);
     void LayeredFrameUpdate(const Rect& movieArea);
     void ColorKeyFrameUpdate(const Rect& movieArea);
+    // Marks a move to take effect with the next frame and asks for that frame
+    // (a framed window, which has no frame updates, carries it out by message).
+    void RequestMove(bool value, bool framed);
     // Moves the window to the pending position at its size and records where it is now.
     void CarryOutPendingMove();
 
     const Rect& LastFrameRect() const { return lastFrameRect_; }
+    PendingMoveState& PendingMove() { return move_; }
 
 private:
     Size ControlSize() const;

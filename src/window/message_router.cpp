@@ -61,6 +61,8 @@ LRESULT MessageRouter::Deliver(UINT message, WPARAM wParam, LPARAM lParam, IOleI
 
 void MessageRouter::AfterRouting(UINT message) {
     if (message == WM_CONTEXTMENU) MenuUp = false;
+    if ((message == WM_CANCELMODE || message == WM_ACTIVATEAPP) && OnCancelDrag) OnCancelDrag();
+    if (message == WM_LBUTTONDOWN && OnLeftButtonDown) OnLeftButtonDown();
     if (message == WM_LBUTTONUP) ::ReleaseCapture();
 }
 

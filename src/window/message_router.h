@@ -24,6 +24,12 @@ public:
     std::function<IOleInPlaceObjectWindowless*()> Movie;
     // A right button press about to reach the movie: the player's menu is wanted.
     std::function<void()> OnMovieRightButtonDown;
+    // The form's own handlers, for what is passed on; the system's when unset.
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> StandardHandling;
+    // After routing: a left press (a drag may start) and the end of the
+    // window's activity (a drag must end).
+    std::function<void()> OnLeftButtonDown;
+    std::function<void()> OnCancelDrag;
 
     LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -37,7 +43,8 @@ public:
 private:
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam, IOleInPlaceObjectWindowless* movie);
     LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
-        return ::DefWindowProcA(window_, message, wParam, lParam);
+        return StandardHandling ? StandardHandling(message, wParam, lParam)
+                                : ::DefWindowProcA(window_, message, wParam, lParam);
     }
     void AfterRouting(UINT message);
 

@@ -1,0 +1,346 @@
+// The character on the desktop: the movie's window commands, the movement
+// modes and the mouse drag, observed from outside the runtime.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+#include "swfgen/swfgen.h"
+
+namespace ax::e2e {
+namespace {
+
+using namespace axplayer::swfgen;
+
+void Pump(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+        ::Sleep(10);
+    }
+}
+
+RECT Bounds(HWND w) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    return r;
+}
+
+// A movie that runs `script` on its second frame (the first plays while the
+// runtime still starts), then shows green when the movie variables hold the
+// expected values, red otherwise.
+std::vector<uint8_t> ScriptMovie(const Actions& script, const std::vector<std::pair<std::string, std::string>>& expect) {
+    Movie m(100, 80, 12, 6);
+    Shape red, green;
+    red.Rect(0, 0, 100, 80, red.SolidFill({220, 0, 0}));
+    green.Rect(0, 0, 100, 80, green.SolidFill({0, 200, 0}));
+    const uint16_t redId = m.DefineShape(red), greenId = m.DefineShape(green);
+    Actions check;
+    check.Push("");
+    for (const auto& [name, value] : expect) check.Push(name).GetVariable().StringAdd().Push("|").StringAdd();
+    std::string wanted;
+    for (const auto& [name, value] : expect) wanted += value + "|";
+    check.Push(wanted).StringEquals().If("match").Stop().Jump("end");
+    check.Label("match").GotoFrame(3).Stop().Label("end");
+    m.Place(1, redId).ShowFrame();
+    m.Action(script).ShowFrame();
+    m.Action(check).ShowFrame();
+    m.Remove(1).Place(1, greenId).ShowFrame();
+    return m.Bytes();
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    WindowDC screen(nullptr);
+    return ::GetPixel(screen.get(), x, y) & 0xFFFFFF;
+}
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+
+    static ProjectSettings Character() {
+        ProjectSettings s;
+        s.SetInstanceName("AxE2EDesktop");
+        s.SetBorderless(1);
+        s.SetUseLayeredWindow(1);
+        s.SetPlayAtStart(1);
+        s.SetWindowLeft(200);
+        s.SetWindowTop(150);
+        s.SetMouseInteractionPolicy(1);
+        s.SetKeyboardInteractionPolicy(1);
+        s.SetTransparentColorOverride(kNoColourOverride);
+        return s;
+    }
+};
+
+TEST_F(DesktopTest, WindowCommandsMoveSizeAndAnswerTheMovie) {
+    Actions script;
+    script.FSCommand("fas.win.setxy", "300,200")
+        .FSCommand("fas.win.setwh", "150,120")
+        .FSCommand("fas.win.getrect", "l,t,r,b")
+        .FSCommand("getworkarea", "ok,wl,wt,wr,wb")
+        .FSCommand("fas.win.ontop", "true")
+        .FSCommand("exec", "tcommand:setcaption:Walking Creature");
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {{"l", "300"}, {"t", "200"}, {"r", "450"}, {"b", "320"},
+                                                             {"ok", "1"}, {"wl", "0"}}),
+                           kTagMainMovie}},
+                         &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(1500);
+    const RECT r = Bounds(w);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right, 450);
+    EXPECT_EQ(r.bottom, 320);
+    EXPECT_TRUE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    char caption[64] = {};
+    ::GetWindowTextA(w, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Walking Creature");
+    const COLORREF c = ScreenPixel(r.left + 75, r.top + 60);
+    EXPECT_GT(GetGValue(c), 150) << std::hex << c; // the movie saw the right numbers
+    EXPECT_LT(GetRValue(c), 80) << std::hex << c;
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(DesktopTest, MoveRequestsTakeEffectWithTheNextFrame) {
+    Actions script;
+    script.FSCommand("moveplayerto", "50,60").FSCommand("moveplayerby", "5,5");
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {}), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(1000);
+    const RECT r = Bounds(w);
+    // "by" measures from where the window is when it comes: the first move
+    // is still pending then, so the later target wins.
+    EXPECT_EQ(r.left, 205);
+    EXPECT_EQ(r.top, 155);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// A still movie: what moves is the window.
+std::vector<uint8_t> StillMovie() { return ScriptMovie(Actions(), {}); }
+
+RECT WorkArea() {
+    RECT r{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+// Window positions sampled every 40 ms for `ms`.
+std::vector<RECT> Track(HWND w, DWORD ms) {
+    std::vector<RECT> seen;
+    for (DWORD t = 0; t < ms; t += 40) {
+        Pump(40);
+        seen.push_back(Bounds(w));
+    }
+    return seen;
+}
+
+TEST_F(DesktopTest, BouncingReversesAtTheWorkAreaEdge) {
+    const RECT work = WorkArea();
+    ProjectSettings s = Character();
+    s.SetMovementMode(3);
+    s.SetBounceSpeed(10);
+    s.SetWindowLeft(work.right - 130);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    bool reachedEdge = false, cameBack = false;
+    for (const RECT& r : Track(w, 2000)) {
+        EXPECT_LE(r.right, work.right);
+        reachedEdge = reachedEdge || r.right == work.right;
+        cameBack = cameBack || (reachedEdge && r.right < work.right - 10);
+    }
+    EXPECT_TRUE(reachedEdge);
+    EXPECT_TRUE(cameBack);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(DesktopTest, FollowingBringsTheCharacterToTheCursor) {
+    ::SetCursorPos(700, 500);
+    ProjectSettings s = Character();
+    s.SetMovementMode(4);
+    s.SetFollowSpeed(10);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(1000);
+    const RECT r = Bounds(w);
+    EXPECT_EQ((r.left + r.right) / 2, 700);
+    EXPECT_EQ((r.top + r.bottom) / 2, 500);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(DesktopTest, RandomMovesStayInsideTheWorkArea) {
+    const RECT work = WorkArea();
+    ProjectSettings s = Character();
+    s.SetMovementMode(1);
+    s.SetWindowLeft(work.left);
+    s.SetWindowTop(work.top);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    std::set<std::pair<LONG, LONG>> places;
+    for (const RECT& r : Track(w, 1500)) {
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        places.insert({r.left, r.top});
+    }
+    EXPECT_GT(places.size(), 3u);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// A plain window of the test, for the character to stand on.
+class Ledge {
+public:
+    explicit Ledge(RECT r) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+        wc.lpszClassName = "AxE2ELedge";
+        ::RegisterClassA(&wc);
+        window_.reset(::CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                        r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr));
+        Pump(100);
+    }
+    void MoveTo(int top) {
+        RECT r = Bounds(window_.get());
+        ::SetWindowPos(window_.get(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+private:
+    UniqueWindow window_;
+};
+
+TEST_F(DesktopTest, OnTopOfWindowsLandsPacesAndFallsWhenTheLedgeMoves) {
+    Ledge ledge({100, 400, 800, 500});
+    ProjectSettings s = Character();
+    s.SetMovementMode(2);
+    s.SetLandingBounce(5);
+    s.SetWindowLeft(350);
+    s.SetWindowTop(50);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    auto bottomAfter = [&](DWORD ms) {
+        LONG bottom = 0;
+        for (const RECT& r : Track(w, ms)) bottom = r.bottom;
+        return bottom;
+    };
+    bool touched = false, bounced = false;
+    LONG bottom = 0;
+    for (const RECT& r : Track(w, 3500)) {
+        touched = touched || r.bottom == 400;
+        bounced = bounced || (touched && r.bottom < 390);
+        bottom = r.bottom;
+        EXPECT_LE(r.bottom, 400);
+    }
+    EXPECT_TRUE(bounced);
+    EXPECT_EQ(bottom, 400);
+    const LONG left = Bounds(w).left;
+    Pump(400);
+    EXPECT_NE(Bounds(w).left, left); // pacing along the edge
+    EXPECT_EQ(Bounds(w).bottom, 400);
+    ledge.MoveTo(550);
+    EXPECT_EQ(bottomAfter(2500), 550);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// The left button through the system, as a user's hand would press it.
+void Press(POINT at) {
+    ::SetCursorPos(at.x, at.y);
+    Pump(100);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Pump(100);
+}
+void MoveBy(int dx, int dy) {
+    POINT p{};
+    ::GetCursorPos(&p);
+    ::SetCursorPos(p.x + dx, p.y + dy);
+    ::mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+    Pump(60);
+}
+void Release() {
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump(100);
+}
+
+TEST_F(DesktopTest, ShortPressIsAClickForTheMovie) {
+    // The whole movie is a button that turns it green when released.
+    Movie m(100, 80, 12, 6);
+    Shape red, green;
+    red.Rect(0, 0, 100, 80, red.SolidFill({220, 0, 0}));
+    green.Rect(0, 0, 100, 80, green.SolidFill({0, 200, 0}));
+    const uint16_t redId = m.DefineShape(red), greenId = m.DefineShape(green);
+    Button button;
+    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, redId, 1);
+    Actions clicked;
+    clicked.GotoFrame(1);
+    button.OnMouse(cond::Release, clicked);
+    const uint16_t buttonId = m.DefineButton2(button);
+    m.Place(1, buttonId).Action(Actions().Stop()).ShowFrame();
+    m.Remove(1).Place(1, greenId).Action(Actions().Stop()).ShowFrame();
+    ProjectSettings s = Character();
+    s.SetClickToMove(1);
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(500);
+    const RECT before = Bounds(w);
+    Press({before.left + 50, before.top + 40});
+    MoveBy(5, 2);
+    MoveBy(2, 0); // 7 pixels: under the threshold
+    Release();
+    Pump(300);
+    const RECT after = Bounds(w);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    const COLORREF c = ScreenPixel(after.left + 20, after.top + 20);
+    EXPECT_GT(GetGValue(c), 150) << std::hex << c;
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
+    ProjectSettings s = Character();
+    s.SetClickToMove(1);
+    s.SetMovementMode(5);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(500);
+    const RECT start = Bounds(w);
+    Press({start.left + 50, start.top + 40});
+    for (int i = 0; i < 6; ++i) MoveBy(20, 0);
+    const RECT released = Bounds(w);
+    Release();
+    EXPECT_GT(released.left, start.left + 60); // it followed the cursor
+    // It glides on after the release, rebounding from the work area's
+    // edges, and slows down: 3 % a tick.
+    const std::vector<RECT> glide = Track(w, 3000);
+    auto travel = [&](size_t from, size_t to) {
+        LONG sum = 0;
+        for (size_t i = from + 1; i < to && i < glide.size(); ++i) sum += std::abs(glide[i].left - glide[i - 1].left);
+        return sum;
+    };
+    const size_t second = glide.size() / 3;
+    EXPECT_GT(travel(0, second), 100);
+    EXPECT_GT(travel(0, second), 2 * travel(2 * second, glide.size()));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+} // namespace
+} // namespace ax::e2e
