@@ -55,8 +55,7 @@ TEST(LockDownArea, StartUpLeavesTheTableAndZerosElsewhere) {
         EXPECT_EQ(Read(area, f), f.value) << "offset " << f.offset;
         for (uint32_t i = 0; i < f.width; ++i) covered[f.offset + i] = true;
     }
-    for (size_t i = 0; i < area.size(); ++i)
-        EXPECT_EQ(covered[i] ? 0 : area[i], 0) << "offset " << i;
+    for (size_t i = 0; i < area.size(); ++i) EXPECT_EQ(covered[i] ? 0 : area[i], 0) << "offset " << i;
 }
 
 TEST(LockDownArea, FlagsAreOneOrZero) {
