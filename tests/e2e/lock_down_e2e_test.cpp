@@ -62,6 +62,52 @@ bool DeletionScheduled(const std::string& path) {
     return false;
 }
 
+// A focused window of this process that records the keys typed into it.
+class KeyProbe {
+public:
+    KeyProbe() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "AxE2EKeyProbe";
+        ::RegisterClassA(&wc);
+        window_.reset(::CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                      nullptr, wc.hInstance, nullptr));
+        ::SetForegroundWindow(window_.get());
+        ::SetFocus(window_.get());
+        Pump(200);
+        keys.clear();
+    }
+    // Types the keys (pressed in order, released in reverse) and returns the
+    // key-downs that reached the window.
+    std::vector<WPARAM> Type(std::initializer_list<BYTE> combination) {
+        keys.clear();
+        for (BYTE k : combination) ::keybd_event(k, 0, 0, 0);
+        for (auto k = std::rbegin(combination); k != std::rend(combination); ++k)
+            ::keybd_event(*k, 0, KEYEVENTF_KEYUP, 0);
+        Pump(300);
+        return keys;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+            keys.push_back(wp);
+            return 0; // Alt+F4 and the menu key are only recorded
+        }
+        return ::DefWindowProcA(w, m, wp, lp);
+    }
+    static void Pump(DWORD ms) {
+        for (DWORD waited = 0; waited < ms; waited += 10) {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+            ::Sleep(10);
+        }
+    }
+    static inline std::vector<WPARAM> keys;
+    UniqueWindow window_;
+};
+
 class LockDownTest : public testing::Test {
 protected:
     void SetUp() override { RemoveRuntimeFolders(); }
@@ -125,6 +171,18 @@ TEST_F(LockDownTest, FullLockDownSharesItsStateAndLeavesNothingBehind) {
     EXPECT_EQ(::SendMessageA(w, WM_SYSCOMMAND, SC_SCREENSAVE, 0), -1);
     EXPECT_EQ(::SendMessageA(w, WM_SYSCOMMAND, SC_TASKLIST, 0), -1);
 
+    // Typed into another program: the library's low-level hook holds back the
+    // system keys before any window or hotkey sees them.
+    {
+        KeyProbe probe;
+        using Keys = std::vector<WPARAM>;
+        ASSERT_EQ(probe.Type({'A'}), Keys{'A'}); // the probe has the focus
+        EXPECT_EQ(probe.Type({VK_LWIN}), Keys{});
+        EXPECT_EQ(probe.Type({VK_MENU, VK_ESCAPE}), Keys{VK_MENU});
+        EXPECT_EQ(probe.Type({VK_MENU, VK_TAB}), Keys{VK_MENU});
+        EXPECT_EQ(probe.Type({VK_MENU, VK_F4}), (Keys{VK_MENU, VK_F4}));
+    }
+
     EXPECT_EQ(run.Close(), 0u);
     // Wine keeps a hook library loaded in every process that one of its hooks
     // ran in (the desktop process among them) until its Wine session ends.
@@ -154,6 +212,13 @@ TEST_F(LockDownTest, PrintScreenAloneTakesItsHotKeysWithoutTheLibrary) {
     EXPECT_FALSE(HotKeyTaken(MOD_ALT | MOD_SHIFT, VK_NUMLOCK));
     // The project does not refuse the screen saver: the system's own handling answers.
     EXPECT_NE(::SendMessageA(w, WM_SYSCOMMAND, SC_SCREENSAVE, 0), -1);
+    {
+        KeyProbe probe; // nothing holds the system keys back
+        using Keys = std::vector<WPARAM>;
+        EXPECT_EQ(probe.Type({VK_LWIN}), Keys{VK_LWIN});
+        EXPECT_EQ(probe.Type({VK_MENU, VK_ESCAPE}), (Keys{VK_MENU, VK_ESCAPE}));
+        EXPECT_EQ(probe.Type({VK_MENU, VK_TAB}), (Keys{VK_MENU, VK_TAB}));
+    }
     EXPECT_EQ(run.Close(), 0u);
     EXPECT_FALSE(HotKeyTaken(0, VK_SNAPSHOT));
 }
