@@ -8,7 +8,11 @@ namespace {
 
 constexpr int kMaxSpriteNesting = 8;
 
-std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
+void SkipFilters(ByteReader& r);
+
+// Returns the class name of PlaceObject3; `clipActions` receives the slice
+// of the clip-actions record, if any.
+std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p, std::span<const uint8_t>& clipActions) {
     std::string className;
     if (code == tag::PlaceObject) {
         p.hasCharacter = true;
@@ -48,7 +52,11 @@ std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
         p.name = r.CString();
     }
     if (flags & 0x40) p.clipDepth = r.U16();
-    // Filters, blend modes and clip event handlers that may follow are not played.
+    // Filters, blend modes and bitmap caching are not played here.
+    if (flags2 & 0x01) SkipFilters(r);
+    if (flags2 & 0x02) r.U8();
+    if (flags2 & 0x04) r.U8();
+    if (flags & 0x80) clipActions = r.Rest();
     return className;
 }
 
@@ -166,6 +174,7 @@ private:
         ByteReader r = file.Reader(t);
         switch (t.code) {
         case tag::ShowFrame:
+            Charge(sizeof(frame), r);
             tl.frames.push_back(std::move(frame));
             frame.clear();
             break;
@@ -174,9 +183,18 @@ private:
         case tag::PlaceObject3: {
             FrameCommand c;
             c.kind = FrameCommand::Kind::Place;
-            ReadPlaceTag(r, t.code, c.place);
+            std::span<const uint8_t> clipActions;
+            ReadPlaceTag(r, t.code, c.place, clipActions);
+            if (!clipActions.empty()) {
+                try {
+                    c.place.clipActions = std::make_shared<const avm1::ClipActions>(
+                        avm1::ReadClipActions(clipActions, def_.file->Header().version));
+                } catch (const SwfError& e) {
+                    def_.problems.push_back(TagName(t.code) + ": " + e.what());
+                }
+            }
             if (!c.place.hasCharacter && !c.place.move) break; // nothing to do
-            frame.push_back(std::move(c));
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::RemoveObject:
@@ -185,14 +203,14 @@ private:
             c.kind = FrameCommand::Kind::Remove;
             if (t.code == tag::RemoveObject) r.U16();
             c.depth = r.U16();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::DoAction: {
             FrameCommand c;
             c.kind = FrameCommand::Kind::Actions;
             c.actions = r.Rest();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::DoInitAction: {
@@ -200,7 +218,15 @@ private:
             c.kind = FrameCommand::Kind::InitActions;
             r.U16(); // sprite id: the actions run once, before the frame's own
             c.actions = r.Rest();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
+            break;
+        }
+        case tag::ExportAssets: {
+            uint16_t n = r.U16();
+            for (uint16_t i = 0; i < n; ++i) {
+                uint16_t id = r.U16();
+                def_.exports.emplace(r.CString(), id);
+            }
             break;
         }
         case tag::FrameLabel: {
@@ -223,13 +249,17 @@ private:
                           : t.code == tag::DefineShape3 ? 3
                                                         : 4;
             uint16_t id = r.U16();
-            auto shape = std::make_shared<ShapeDef>(ReadShape(r, version));
+            auto shape = std::make_shared<ShapeDef>(ReadShape(r, version, &def_.budget));
             shape->id = id;
-            Character c;
-            c.kind = Character::Kind::Shape;
-            c.tagCode = t.code;
-            c.shape = std::move(shape);
-            Define(id, std::move(c));
+            Define(id, {.kind = Character::Kind::Shape, .tagCode = t.code, .shape = std::move(shape)});
+            break;
+        }
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2: {
+            uint16_t id = r.U16();
+            auto morph = std::make_shared<MorphShapeDef>(
+                ReadMorphShape(r, t.code == tag::DefineMorphShape2 ? 2 : 1, &def_.budget));
+            Define(id, {.kind = Character::Kind::Morph, .tagCode = t.code, .morph = std::move(morph)});
             break;
         }
         case tag::DefineSprite: {
@@ -237,7 +267,10 @@ private:
             r.U16(); // frame count: the ShowFrame tags decide
             if (nesting >= kMaxSpriteNesting) r.Fail("sprites nested too deeply");
             auto tl2 = std::make_shared<TimelineDef>();
-            auto inner = file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id));
+            std::string cut;
+            auto inner =
+                file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id), &cut);
+            if (!cut.empty()) def_.problems.push_back(cut);
             ReadTimeline(inner, *tl2, nesting + 1);
             Character c;
             c.kind = Character::Kind::Sprite;
@@ -256,19 +289,19 @@ private:
             Define(id, std::move(c));
             break;
         }
-        case tag::DefineBitsLossless:
-        case tag::DefineBitsLossless2: {
-            uint16_t id = r.U16();
-            Character c;
-            c.kind = Character::Kind::Bitmap;
-            c.tagCode = t.code;
-            c.bitmap = std::make_shared<BitmapDef>(ReadLosslessBitmap(r, t.code == tag::DefineBitsLossless2 ? 2 : 1));
-            Define(id, std::move(c));
-            break;
-        }
         case tag::DefineBits:
         case tag::DefineBitsJpeg2:
         case tag::DefineBitsJpeg3:
+        case tag::DefineBitsJpeg4:
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2: {
+            // Decoded on first use: a movie may hold many it never shows.
+            Define(r.U16(), {.kind = Character::Kind::Bitmap, .tagCode = t.code, .bitmapTag = t});
+            break;
+        }
+        case tag::JpegTables:
+            if (def_.jpegTables.empty()) def_.jpegTables = r.Rest();
+            break;
         case tag::DefineFont:
         case tag::DefineFont2:
         case tag::DefineFont3:
@@ -277,8 +310,6 @@ private:
         case tag::DefineText2:
         case tag::DefineEditText:
         case tag::DefineSound:
-        case tag::DefineMorphShape:
-        case tag::DefineMorphShape2:
         case tag::DefineVideoStream:
         case tag::DefineBinaryData: {
             // Characters we do not draw: placing them shows nothing.
@@ -303,6 +334,16 @@ private:
         }
     }
 
+    void Charge(size_t bytes, const ByteReader& r) {
+        if (!def_.budget.Take(bytes))
+            r.Fail("memory budget of " + std::to_string(def_.budget.Limit() >> 20) + " MB exceeded by the timeline");
+    }
+
+    void Emit(std::vector<FrameCommand>& frame, FrameCommand c, const ByteReader& r) {
+        Charge(sizeof(FrameCommand) + c.place.name.size(), r);
+        frame.push_back(std::move(c));
+    }
+
     void Define(uint16_t id, Character c) {
         // A later definition with the same id is ignored, as players do.
         def_.dictionary.emplace(id, std::move(c));
@@ -317,6 +358,12 @@ private:
 std::string AsciiLowerCase(std::string s) {
     for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s;
+}
+
+std::string MovieDef::ExportName(uint16_t id) const {
+    for (const auto& [name, exported] : exports)
+        if (exported == id) return name;
+    return {};
 }
 
 int TimelineDef::FrameOfLabel(const std::string& label) const {

@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "avm1/clip_actions.h"
 #include "swf/bitmap.h"
+#include "swf/morph_shape.h"
 #include "swf/shape.h"
 #include "swf/swf_file.h"
 
@@ -31,6 +33,8 @@ struct PlaceCommand {
     bool hasName = false;
     std::string name;
     uint16_t clipDepth = 0;
+    // onClipEvent handlers (PlaceObject2/3 with clip actions).
+    std::shared_ptr<const avm1::ClipActions> clipActions;
 };
 
 struct FrameCommand {
@@ -85,13 +89,14 @@ struct ButtonDef {
 };
 
 struct Character {
-    enum class Kind { Shape, Sprite, Button, Bitmap, Other };
+    enum class Kind { Shape, Morph, Sprite, Button, Bitmap, Other };
     Kind kind = Kind::Other;
     uint16_t tagCode = 0;
-    std::shared_ptr<const ShapeDef> shape;
-    std::shared_ptr<const TimelineDef> sprite;
-    std::shared_ptr<const ButtonDef> button;
-    std::shared_ptr<const BitmapDef> bitmap;
+    std::shared_ptr<const ShapeDef> shape = {};
+    std::shared_ptr<const MorphShapeDef> morph = {};
+    std::shared_ptr<const TimelineDef> sprite = {};
+    std::shared_ptr<const ButtonDef> button = {};
+    Tag bitmapTag = {}; // Bitmap: decoded on first use (engine/bitmap_store.h)
 };
 
 struct MovieDef {
@@ -99,10 +104,17 @@ struct MovieDef {
     TimelineDef root;
     std::unordered_map<uint16_t, Character> dictionary;
     Rgba background{255, 255, 255, 255};
+    std::span<const uint8_t> jpegTables; // the JPEGTables tag's body, for DefineBits
+    // What parsing took of the movie's memory; decoding bitmaps takes more.
+    MemoryBudget budget;
     // Tags kept but not acted on, by tag code, and problems found in tag
     // bodies (each names its tag); the movie plays without those parts.
     std::map<uint16_t, int> skippedTags;
     std::vector<std::string> problems;
+    // ExportAssets: linkage name -> character, for attachMovie and
+    // registerClass.
+    std::map<std::string, uint16_t> exports;
+    std::string ExportName(uint16_t id) const;
 };
 
 // Throws SwfError for a file whose header or tag framing is broken; damaged

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "render/surface.h"
+
 namespace axplayer {
 
 struct MovieInfo {
@@ -16,14 +18,6 @@ struct MovieInfo {
     double frameRate = 0; // frames per second, from the 8.8 header field
     uint32_t frameCount = 0;
     uint32_t backgroundRgb = 0; // 0xRRGGBB from SetBackgroundColor, else white
-};
-
-// A premultiplied ARGB destination (0xAARRGGBB words), top row first.
-struct Surface {
-    uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int strideWords = 0; // may be negative for bottom-up buffers
 };
 
 enum class MouseEvent { Move, LeftDown, LeftUp, Leave };
@@ -79,8 +73,14 @@ public:
     // as written. The control reads the url and sets the variables it holds
     // in the target.
     std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
-    // Trace output, for debugging.
+    // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
+    // Whether a Windows virtual key is down (Key.isDown); the control asks
+    // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.
+    std::function<bool(int virtualKey)> KeyState;
+    // Milliseconds since the movie started (getTimer, intervals); unset,
+    // the steady clock. Tests give a clock of their own.
+    std::function<double()> Clock;
     // Set when something changed that needs a repaint.
     bool NeedsRedraw = true;
 };

@@ -308,9 +308,9 @@ bool FSCommandDispatcher::RuntimeCommand(const std::string& cmd, const std::stri
     } else if (cmd == "setresizenotificationkey") {
         State.ResizeKey = KeyCodeArg(v, State.ResizeKey);
     } else if (cmd == "setdocknotification") {
-        State.DockVar = v;
+        bar_.DockVar = v;
     } else if (cmd == "setdocknotificationkey") {
-        State.DockKey = KeyCodeArg(v, State.DockKey);
+        bar_.DockKey = KeyCodeArg(v, bar_.DockKey);
     } else if (cmd == "setmovenotificationhorizontal") {
         movement_.MoveVarX = v;
     } else if (cmd == "setmovenotificationvertical") {

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ax::UserSwitches switches;
     ax::MovementState movement;
     ax::DragState drag;
-    ax::FSCommandDispatcher dispatcher(host, settings, switches, movement, drag);
+    ax::DesktopBarState bar;
+    ax::FSCommandDispatcher dispatcher(host, settings, switches, movement, drag, bar);
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty()) {
         const size_t end = std::min(input.find('\n'), input.size());
