@@ -200,6 +200,9 @@ void TfrmMain::CreateSteps() {
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
     Switches = SwitchesFromProject(Settings);
+    lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
+    lockDown_.StartLockDown(window_, router_.hookLibraryPath, runtimeFolder_.instanceSuffix,
+                            Os.win95 || Os.win98 || Os.otherWin9x);
 
     if (!StartAbandoned) {
         if (ConfigureMode) {
@@ -394,6 +397,7 @@ void TfrmMain::FormDestroy() {
     if (StartupFailed || !window_) return;
     if (window_) ::KillTimer(window_, kMoveTimerId);
     CleanUpPayload(router_, runtimeFolder_.path, files_);
+    lockDown_.StopLockDown();
     const std::string exeFolder = FolderOf(CurrentExecutablePath());
     ::SetCurrentDirectoryA(exeFolder.c_str());
     if (!runtimeFolder_.path.empty()) files_.RemoveEmptyFolder(runtimeFolder_.path);

@@ -13,6 +13,7 @@
 #include "app/window_params.h"
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
+#include "desktop/lock_down.h"
 #include "flashhost/flash_control.h"
 #include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<CharacterShell> shell_;
     std::unique_ptr<Win32AppBar> appBar_;
     std::unique_ptr<FSCommandDispatcher> commands_;
+    LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
     bool moveTimerStarted_ = false;

@@ -170,6 +170,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (Settings.AlwaysAtBottom() == 1 && Switches.AlwaysOnTop == 0)
             reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER;
         return ::DefWindowProcA(window_, message, wParam, lParam);
+    case WM_HOTKEY:
+        lockDown_.OnHotKey(wParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (lockDown_.RefusesSysCommand(wParam)) return -1;
+        break;
     case kEmptyClipboard:
         if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {
             ::EmptyClipboard();
