@@ -2,701 +2,975 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+#include <memory>
 #include <vector>
 
+#include "avm1/decoder.h"
+#include "avm1/operators.h"
+#include "avm1/vm.h"
 #include "swf/swf_reader.h"
 
 namespace axplayer::avm1 {
 
 namespace {
 
-struct Stack {
-    std::vector<Value> v;
+constexpr size_t kMaxStack = 100'000;
+using Pool = std::shared_ptr<const std::vector<std::string>>;
+
+bool IsPath(const std::string& name) { return name.find_first_of("./:") != std::string::npos; }
+
+struct Frame {
+    Frame(Vm& v, std::span<const uint8_t> c) : vm(v), code(c) {}
+    Vm& vm;
+    std::span<const uint8_t> code;
+    std::vector<Object*> scope; // outermost first
+    // Timeline code: the scope slot that follows SetTarget. Functions: none.
+    size_t targetSlot = SIZE_MAX;
+    Value self;
+    ScriptTarget* target = nullptr; // frame actions, tellTarget
+    ScriptTarget* base = nullptr;   // where SetTarget("") returns
+    Object* locals = nullptr;       // a function's activation
+    Object* home = nullptr;         // for super
+    Pool pool;
+    std::vector<Value> regs;
+    std::vector<Value> stack;
+    Value result;
+    bool returned = false;
+
     Value Pop() {
-        if (v.empty()) return {};
-        Value r = std::move(v.back());
-        v.pop_back();
-        return r;
+        if (stack.empty()) return {};
+        Value v = std::move(stack.back());
+        stack.pop_back();
+        return v;
     }
-    // Discards up to n values: never more than the stack holds, so a huge
-    // count from the file costs nothing.
-    void Drop(int64_t n) {
-        size_t k = n <= 0 ? 0 : std::min<size_t>(size_t(n), v.size());
-        v.resize(v.size() - k);
+    void Push(Value v) {
+        if (stack.size() >= kMaxStack) throw ScriptAbort("stack deeper than " + std::to_string(kMaxStack));
+        stack.push_back(std::move(v));
     }
-    void Push(Value x) {
-        // A runaway push loop is stopped by the action limit; this keeps
-        // memory bounded before that.
-        if (v.size() < 100000) v.push_back(std::move(x));
+    // Argument counts come from the file: never pop more than there is.
+    std::vector<Value> PopArgs() {
+        double n = vm.ToNumber(Pop());
+        size_t count = n > 0 && std::isfinite(n) ? std::min(size_t(n), stack.size()) : 0;
+        std::vector<Value> args(count);
+        for (size_t i = 0; i < count; ++i) args[i] = Pop();
+        return args;
     }
+    Value Bool(bool b) const { return vm.version < 5 ? Value::Number(b ? 1 : 0) : Value::Bool(b); }
 };
 
-bool LooseEquals(const Value& a, const Value& b, int ver) {
-    using K = Value::Kind;
-    K ka = a.GetKind(), kb = b.GetKind();
-    bool na = ka == K::Undefined || ka == K::Null, nb = kb == K::Undefined || kb == K::Null;
-    if (na || nb) return na && nb;
-    if (ka == kb && (ka == K::String || ka == K::Clip)) return a.ToString(ver) == b.ToString(ver);
-    if (ka == K::Clip || kb == K::Clip) return false;
-    return a.ToNumber(ver) == b.ToNumber(ver);
+// ---- variables
+
+Value SpecialVariable(Frame& f, const std::string& name, bool& found) {
+    found = true;
+    Vm& vm = f.vm;
+    if (EqualsNoCase(name, "this")) return f.self;
+    if (EqualsNoCase(name, "_global") && vm.version >= 6) return Value::From(vm.global);
+    if (EqualsNoCase(name, "_root") || EqualsNoCase(name, "_level0"))
+        return vm.ClipValue(f.target ? f.target->RootTarget() : vm.host.RootClip());
+    if (EqualsNoCase(name, "_parent") && f.target)
+        return f.target->ParentTarget() ? vm.ClipValue(f.target->ParentTarget()) : Value();
+    if (EqualsNoCase(name, "super") && f.home) return Value::From(vm.New<SuperObject>(f.home, f.self));
+    found = false;
+    return {};
 }
 
-bool StrictEquals(const Value& a, const Value& b, int ver) {
-    if (a.GetKind() != b.GetKind()) return false;
-    return LooseEquals(a, b, ver);
-}
+Value ResolvePath(Frame& f, const std::string& path);
 
-std::string TypeOf(const Value& v) {
-    switch (v.GetKind()) {
-    case Value::Kind::Undefined:
-        return "undefined";
-    case Value::Kind::Null:
-        return "null";
-    case Value::Kind::Bool:
-        return "boolean";
-    case Value::Kind::Number:
-        return "number";
-    case Value::Kind::String:
-        return "string";
-    case Value::Kind::Clip:
-        return "movieclip";
+Value GetVariable(Frame& f, const std::string& name) {
+    if (IsPath(name)) return ResolvePath(f, name);
+    bool found;
+    Value v = SpecialVariable(f, name, found);
+    if (found) return v;
+    for (size_t i = f.scope.size(); i-- > 0;) {
+        Object* o = f.scope[i];
+        Value r = f.vm.Lookup(o, Value::From(o), name, found);
+        if (found) return r;
     }
-    return "undefined";
+    return {};
 }
 
-std::mt19937& Rng() {
-    static std::mt19937 rng(12345);
-    return rng;
+// The object a plain assignment lands on when no scope has the name: the
+// innermost timeline.
+Object* AssignmentScope(Frame& f) {
+    for (size_t i = f.scope.size(); i-- > 0;)
+        if (f.scope[i]->cls == Object::Class::Clip) return f.scope[i];
+    return f.scope.back();
+}
+
+void SetVariable(Frame& f, const std::string& name, const Value& v);
+
+// "a.b.c", "/a/b:c", "_root.x", "../:y": the clip part names a clip (or,
+// with dots, any object); the last part is the member.
+void SplitPath(Frame& f, const std::string& path, Value& holder, std::string& member) {
+    VariablePath vp = SplitVariablePath(path);
+    member = vp.name;
+    if (!vp.hasTarget) {
+        holder = Value::From(AssignmentScope(f));
+        return;
+    }
+    bool slash = path.find('/') != std::string::npos || path.find(':') != std::string::npos;
+    if (slash) {
+        ScriptTarget* t = ResolveTarget(f.target ? f.target : f.base, vp.target);
+        holder = t ? f.vm.ClipValue(t) : Value();
+        return;
+    }
+    size_t dot = vp.target.find('.');
+    holder = GetVariable(f, vp.target.substr(0, dot));
+    while (dot != std::string::npos && !holder.IsNullish()) {
+        size_t next = vp.target.find('.', dot + 1);
+        holder = f.vm.GetMember(holder, vp.target.substr(dot + 1, next - dot - 1));
+        dot = next;
+    }
+}
+
+Value ResolvePath(Frame& f, const std::string& path) {
+    Value holder;
+    std::string member;
+    SplitPath(f, path, holder, member);
+    if (holder.IsNullish()) return {};
+    if (member.empty()) return holder;
+    return f.vm.GetMember(holder, member);
+}
+
+void SetVariable(Frame& f, const std::string& name, const Value& v) {
+    Vm& vm = f.vm;
+    if (IsPath(name)) {
+        Value holder;
+        std::string member;
+        SplitPath(f, name, holder, member);
+        if (!holder.IsNullish() && !member.empty()) vm.SetMember(holder, member, v);
+        return;
+    }
+    for (size_t i = f.scope.size(); i-- > 0;) {
+        Object* o = f.scope[i];
+        if (o == vm.global) break; // globals are set through _global
+        if (o->Find(name) || (o->cls == Object::Class::Clip && name[0] == '_' && PropertyIndex(name) >= 0)) {
+            vm.SetMember(Value::From(o), name, v);
+            return;
+        }
+    }
+    if (vm.global->Find(name) && !AssignmentScope(f)->Find(name)) {
+        vm.SetMember(Value::From(vm.global), name, v);
+        return;
+    }
+    vm.SetMember(Value::From(AssignmentScope(f)), name, v);
+}
+
+Object* LocalScope(Frame& f) { return f.locals ? f.locals : AssignmentScope(f); }
+
+// ---- frame control
+
+void GotoValue(Frame& f, const Value& frame, bool play, int bias) {
+    ScriptTarget* t = f.target;
+    if (!t) return;
+    Vm& vm = f.vm;
+    if (frame.IsString()) {
+        std::string s = frame.Str();
+        size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            t = ResolveTarget(t, s.substr(0, colon));
+            s = s.substr(colon + 1);
+            if (!t) return;
+        }
+        int label = t->FrameOfLabel(s);
+        if (label >= 0) {
+            t->GotoFrame(uint32_t(label), play);
+            return;
+        }
+        double n = StringToNumber(s, vm.version);
+        if (!std::isfinite(n)) return;
+        n = std::trunc(n) + bias;
+        if (n >= 1 && n < 16e6) t->GotoFrame(uint32_t(n) - 1, play);
+        return;
+    }
+    double n = vm.ToNumber(frame);
+    if (!std::isfinite(n)) return;
+    n = std::trunc(n) + bias;
+    if (n < 1) n = 1;
+    if (n < 16e6) t->GotoFrame(uint32_t(n) - 1, play);
+}
+
+ScriptTarget* TargetFromValue(Frame& f, const Value& v) {
+    if (v.IsObject()) return f.vm.TargetOf(v);
+    std::string path = f.vm.ToString(v);
+    if (path.empty()) return f.target;
+    return ResolveTarget(f.target ? f.target : f.base, path);
+}
+
+void GetUrl(Frame& f, const std::string& url, const std::string& target, uint8_t flags) {
+    ScriptHost& host = f.vm.host;
+    auto method = static_cast<SendMethod>(flags & 3 ? (flags & 3) : 0);
+    if (flags & 3) method = (flags & 3) == 1 ? SendMethod::Get : SendMethod::Post;
+    // A clip target is named absolutely for the host.
+    std::string where = target;
+    if (ScriptTarget* t = ResolveTarget(f.target ? f.target : f.base, target); t && !target.empty())
+        where = t->DotPath();
+    bool level = target.rfind("_level", 0) == 0;
+    if (flags & 0x80)
+        host.LoadVariables(url, where, method);
+    else if ((flags & 0x40) || level)
+        host.LoadMovie(url, where, method);
+    else
+        host.GetUrl(url, target);
+}
+
+// ---- functions and enumeration
+
+Value DefineFunction(Frame& f, const Action& a, size_t& next) {
+    FunctionHeader h = DecodeFunction(a);
+    if (h.codeSize > f.code.size() - a.next) throw SwfError("function body runs past the end of its block");
+    auto s = std::make_unique<ScriptFunction>();
+    s->name = h.name;
+    s->body = f.code.subspan(a.next, h.codeSize);
+    s->pool = f.pool;
+    s->v2 = h.v2;
+    s->registerCount = h.registerCount;
+    s->flags = h.flags;
+    for (auto& p : h.params) s->params.push_back({p.reg, p.name});
+    s->scope = f.scope;
+    s->definingClip = f.target ? f.vm.ObjectOf(f.target) : nullptr;
+    next = a.next + h.codeSize;
+    FunctionObject* fn = f.vm.NewScriptFunction(std::move(s));
+    Value v = Value::From(fn);
+    if (!h.name.empty()) {
+        LocalScope(f)->Put(h.name, v);
+        return {};
+    }
+    return v;
+}
+
+void Enumerate(Frame& f, const Value& v) {
+    f.Push(Value::Null());
+    Object* o = v.AsObject();
+    if (!o) return;
+    std::vector<std::string> names;
+    o->SpecialNames(names);
+    o->OwnNames(names);
+    int hops = 0;
+    for (Object* p = o->proto; p && hops < 256; p = p->proto, ++hops) p->OwnNames(names);
+    std::vector<std::string> seen;
+    for (const std::string& n : names) {
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+        seen.push_back(n);
+    }
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) f.Push(Value::String(*it));
+}
+
+size_t Execute(Frame& f, size_t begin, size_t end);
+
+size_t RunTry(Frame& f, const Action& a) {
+    TryHeader t = DecodeTry(a);
+    size_t tryStart = a.next, catchStart = tryStart + t.trySize, finallyStart = catchStart + t.catchSize,
+           after = finallyStart + t.finallySize;
+    if (after > f.code.size()) throw SwfError("Try blocks run past the end of their block");
+    size_t resume = after;
+    bool pending = false;
+    Value thrown;
+    auto settle = [&](size_t stop, size_t blockEnd) { return stop >= blockEnd - 0 && stop <= after ? after : stop; };
+    try {
+        resume = settle(Execute(f, tryStart, catchStart), catchStart);
+    } catch (ScriptThrow& e) {
+        if (t.hasCatch) {
+            if (t.catchInRegister) {
+                if (t.catchRegister < f.regs.size()) f.regs[t.catchRegister] = e.value;
+            } else {
+                LocalScope(f)->Put(t.catchName, e.value);
+            }
+            try {
+                resume = settle(Execute(f, catchStart, finallyStart), finallyStart);
+            } catch (ScriptThrow& again) {
+                pending = true;
+                thrown = again.value;
+            }
+        } else {
+            pending = true;
+            thrown = e.value;
+        }
+    }
+    if (t.hasFinally) {
+        bool returned = f.returned;
+        Value result = f.result;
+        f.returned = false;
+        Execute(f, finallyStart, after);
+        if (f.returned) {
+            pending = false; // a return in finally wins
+        } else {
+            f.returned = returned;
+            f.result = result;
+        }
+    }
+    if (pending && !f.returned) throw ScriptThrow{thrown};
+    return resume;
+}
+
+size_t Execute(Frame& f, size_t begin, size_t end) {
+    Vm& vm = f.vm;
+    const int ver = vm.version;
+    size_t pc = begin;
+    while (pc < end && !f.returned) {
+        vm.Spend();
+        Action a = DecodeAction(f.code, pc);
+        size_t next = a.next;
+        ByteReader r(a.body, "action", a.offset);
+        switch (static_cast<Op>(a.code)) {
+        case Op::End:
+            f.returned = true;
+            return end;
+        // ---- timeline
+        case Op::NextFrame:
+            if (f.target) f.target->NextFrame();
+            break;
+        case Op::PreviousFrame:
+            if (f.target) f.target->PrevFrame();
+            break;
+        case Op::Play:
+            if (f.target) f.target->Play();
+            break;
+        case Op::Stop:
+            if (f.target) f.target->Stop();
+            break;
+        case Op::ToggleQuality:
+            vm.host.ToggleQuality();
+            break;
+        case Op::StopSounds:
+            vm.host.StopSounds();
+            break;
+        case Op::GotoFrame: {
+            uint16_t frame = r.U16();
+            if (f.target) f.target->GotoFrame(frame, false);
+            break;
+        }
+        case Op::GoToLabel: {
+            std::string label = r.CString();
+            if (f.target) {
+                int frame = f.target->FrameOfLabel(label);
+                if (frame >= 0) f.target->GotoFrame(uint32_t(frame), false);
+            }
+            break;
+        }
+        case Op::GotoFrame2: {
+            uint8_t flags = r.U8();
+            int bias = (flags & 2) ? r.U16() : 0;
+            GotoValue(f, f.Pop(), flags & 1, bias);
+            break;
+        }
+        case Op::GetURL: {
+            std::string url = r.CString();
+            GetUrl(f, url, r.CString(), 0);
+            break;
+        }
+        case Op::GetURL2: {
+            uint8_t flags = r.U8();
+            std::string target = vm.ToString(f.Pop());
+            GetUrl(f, vm.ToString(f.Pop()), target, flags);
+            break;
+        }
+        case Op::WaitForFrame:
+        case Op::WaitForFrame2:
+            if (a.code == uint8_t(Op::WaitForFrame2)) f.Pop();
+            break; // every frame is loaded
+        case Op::SetTarget: {
+            std::string path = r.CString();
+            f.target = path.empty() ? f.base : ResolveTarget(f.base, path);
+            if (f.targetSlot < f.scope.size() && f.target) f.scope[f.targetSlot] = vm.ObjectOf(f.target);
+            break;
+        }
+        case Op::SetTarget2: {
+            Value v = f.Pop();
+            ScriptTarget* t = v.IsObject() ? vm.TargetOf(v) : nullptr;
+            if (!v.IsObject()) {
+                std::string path = vm.ToString(v);
+                t = path.empty() ? f.base : ResolveTarget(f.base, path);
+            }
+            f.target = t;
+            if (f.targetSlot < f.scope.size() && t) f.scope[f.targetSlot] = vm.ObjectOf(t);
+            break;
+        }
+        case Op::Call: {
+            Value frame = f.Pop();
+            ScriptTarget* t = f.target;
+            std::string s = vm.ToString(frame);
+            size_t colon = s.rfind(':');
+            if (colon != std::string::npos && t) {
+                t = ResolveTarget(t, s.substr(0, colon));
+                s = s.substr(colon + 1);
+            }
+            if (!t) break;
+            int n = t->FrameOfLabel(s);
+            if (n < 0) {
+                double d = StringToNumber(s, ver);
+                if (std::isfinite(d) && d >= 1 && d < 16e6) n = int(d) - 1;
+            }
+            if (n >= 0) {
+                if (vm.callDepth >= vm.limits.maxCallDepth) throw ScriptAbort("Call actions nested too deeply");
+                ++vm.callDepth;
+                struct Leave {
+                    int& d;
+                    ~Leave() { --d; }
+                } leave{vm.callDepth};
+                for (auto block : t->FrameActions(uint32_t(n))) RunTimeline(vm, block, t);
+            }
+            break;
+        }
+        case Op::GetProperty: {
+            int index = ToInt32(vm.ToNumber(f.Pop()));
+            Value tv = f.Pop();
+            ScriptTarget* t = TargetFromValue(f, tv);
+            f.Push(t && index >= 0 && index < PropCount ? t->GetProp(index) : Value());
+            break;
+        }
+        case Op::SetProperty: {
+            Value v = f.Pop();
+            int index = ToInt32(vm.ToNumber(f.Pop()));
+            ScriptTarget* t = TargetFromValue(f, f.Pop());
+            if (t && index >= 0 && index < PropCount) t->SetProp(index, v);
+            break;
+        }
+        case Op::CloneSprite: {
+            int depth = ToInt32(vm.ToNumber(f.Pop()));
+            std::string name = vm.ToString(f.Pop());
+            if (ScriptTarget* src = TargetFromValue(f, f.Pop())) src->Duplicate(name, depth);
+            break;
+        }
+        case Op::RemoveSprite:
+            if (ScriptTarget* t = TargetFromValue(f, f.Pop())) t->RemoveSelf();
+            break;
+        case Op::StartDrag: {
+            ScriptTarget* t = TargetFromValue(f, f.Pop());
+            bool lock = vm.ToBool(f.Pop());
+            bool constrained = vm.ToBool(f.Pop());
+            Box box;
+            if (constrained) {
+                box.yMax = vm.ToNumber(f.Pop());
+                box.xMax = vm.ToNumber(f.Pop());
+                box.yMin = vm.ToNumber(f.Pop());
+                box.xMin = vm.ToNumber(f.Pop());
+            }
+            if (t) vm.host.StartDrag(t, lock, constrained ? &box : nullptr);
+            break;
+        }
+        case Op::EndDrag:
+            vm.host.StopDrag();
+            break;
+        case Op::Trace: {
+            Value v = f.Pop();
+            vm.host.Trace(v.IsUndefined() ? "undefined" : vm.ToString(v));
+            break;
+        }
+        case Op::GetTime:
+            f.Push(Value::Number(std::floor(vm.host.TimeMs())));
+            break;
+        case Op::RandomNumber: {
+            double max = vm.ToNumber(f.Pop());
+            f.Push(Value::Number(max >= 1 && max < 4294967296.0 ? vm.Random(uint32_t(max)) : 0));
+            break;
+        }
+        // ---- stack, registers, constants
+        case Op::Push: {
+            size_t pos = 0;
+            PushItem item;
+            while (NextPushItem(a.body, pos, item)) {
+                switch (item.type) {
+                case PushType::String:
+                    f.Push(Value::String(std::move(item.text)));
+                    break;
+                case PushType::Float:
+                case PushType::Double:
+                case PushType::Integer:
+                    f.Push(Value::Number(item.number));
+                    break;
+                case PushType::Null:
+                    f.Push(Value::Null());
+                    break;
+                case PushType::Undefined:
+                    f.Push(Value());
+                    break;
+                case PushType::Register:
+                    f.Push(item.index < f.regs.size() ? f.regs[item.index] : Value());
+                    break;
+                case PushType::Boolean:
+                    f.Push(Value::Bool(item.boolean));
+                    break;
+                case PushType::Constant8:
+                case PushType::Constant16:
+                    f.Push(f.pool && item.index < f.pool->size() ? Value::String((*f.pool)[item.index]) : Value());
+                    break;
+                }
+            }
+            break;
+        }
+        case Op::Pop:
+            f.Pop();
+            break;
+        case Op::PushDuplicate: {
+            Value v = f.stack.empty() ? Value() : f.stack.back();
+            f.Push(std::move(v));
+            break;
+        }
+        case Op::StackSwap: {
+            Value b = f.Pop(), c = f.Pop();
+            f.Push(std::move(b));
+            f.Push(std::move(c));
+            break;
+        }
+        case Op::StoreRegister: {
+            uint8_t reg = r.U8();
+            if (reg < f.regs.size()) f.regs[reg] = f.stack.empty() ? Value() : f.stack.back();
+            break;
+        }
+        case Op::ConstantPool:
+            f.pool = std::make_shared<const std::vector<std::string>>(DecodeConstantPool(a));
+            break;
+        case Op::Jump: {
+            int16_t off = r.S16();
+            next = size_t(int64_t(a.next) + off);
+            break;
+        }
+        case Op::If: {
+            int16_t off = r.S16();
+            if (vm.ToBool(f.Pop())) next = size_t(int64_t(a.next) + off);
+            break;
+        }
+        // ---- arithmetic and comparison
+        case Op::Add:
+        case Op::Subtract:
+        case Op::Multiply:
+        case Op::Divide: {
+            double b = vm.ToNumber(f.Pop()), x = vm.ToNumber(f.Pop());
+            double res = a.code == 0x0A ? x + b : a.code == 0x0B ? x - b : a.code == 0x0C ? x * b : x / b;
+            if (a.code == 0x0D && b == 0 && ver < 5)
+                f.Push(Value::String("#ERROR#"));
+            else
+                f.Push(Value::Number(res));
+            break;
+        }
+        case Op::Equals: {
+            double b = vm.ToNumber(f.Pop()), x = vm.ToNumber(f.Pop());
+            f.Push(f.Bool(x == b));
+            break;
+        }
+        case Op::Less: {
+            double b = vm.ToNumber(f.Pop()), x = vm.ToNumber(f.Pop());
+            f.Push(f.Bool(x < b));
+            break;
+        }
+        case Op::And: {
+            bool b = vm.ToBool(f.Pop()), x = vm.ToBool(f.Pop());
+            f.Push(f.Bool(x && b));
+            break;
+        }
+        case Op::Or: {
+            bool b = vm.ToBool(f.Pop()), x = vm.ToBool(f.Pop());
+            f.Push(f.Bool(x || b));
+            break;
+        }
+        case Op::Not:
+            f.Push(f.Bool(!vm.ToBool(f.Pop())));
+            break;
+        case Op::StringEquals: {
+            std::string b = vm.ToString(f.Pop()), x = vm.ToString(f.Pop());
+            f.Push(f.Bool(x == b));
+            break;
+        }
+        case Op::StringLess:
+        case Op::StringGreater: {
+            std::string b = vm.ToString(f.Pop()), x = vm.ToString(f.Pop());
+            f.Push(f.Bool(a.code == uint8_t(Op::StringLess) ? x < b : x > b));
+            break;
+        }
+        case Op::StringLength:
+        case Op::MBStringLength:
+            f.Push(Value::Number(double(vm.ToString(f.Pop()).size())));
+            break;
+        case Op::StringAdd: {
+            std::string b = vm.ToString(f.Pop()), x = vm.ToString(f.Pop());
+            vm.CheckStringLength(x.size() + b.size());
+            f.Push(Value::String(x + b));
+            break;
+        }
+        case Op::StringExtract:
+        case Op::MBStringExtract: {
+            double count = vm.ToNumber(f.Pop()), index = vm.ToNumber(f.Pop());
+            std::string s = vm.ToString(f.Pop());
+            if (!std::isfinite(index) || !std::isfinite(count)) {
+                f.Push(Value::String(""));
+                break;
+            }
+            long long i = std::max(0LL, (long long)index - 1);
+            long long n = count < 0 ? (long long)s.size() : (long long)std::min(count, 1e12);
+            f.Push(Value::String(i >= (long long)s.size()
+                                     ? ""
+                                     : s.substr(size_t(i), size_t(std::min<long long>(n, (long long)s.size() - i)))));
+            break;
+        }
+        case Op::ToInteger: {
+            double d = vm.ToNumber(f.Pop());
+            f.Push(Value::Number(std::isfinite(d) ? std::trunc(d) : (std::isnan(d) ? 0 : d)));
+            break;
+        }
+        case Op::CharToAscii:
+        case Op::MBCharToAscii: {
+            std::string s = vm.ToString(f.Pop());
+            f.Push(Value::Number(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
+            break;
+        }
+        case Op::AsciiToChar:
+        case Op::MBAsciiToChar: {
+            int c = ToInt32(vm.ToNumber(f.Pop())) & 0xff;
+            f.Push(Value::String(c ? std::string(1, char(c)) : std::string()));
+            break;
+        }
+        case Op::Add2: {
+            Value b = f.Pop(), x = f.Pop();
+            f.Push(Add2(vm, x, b));
+            break;
+        }
+        case Op::Less2: {
+            Value b = f.Pop(), x = f.Pop();
+            f.Push(LessThan(vm, x, b));
+            break;
+        }
+        case Op::Greater: {
+            Value b = f.Pop(), x = f.Pop();
+            f.Push(LessThan(vm, b, x));
+            break;
+        }
+        case Op::Equals2: {
+            Value b = f.Pop(), x = f.Pop();
+            f.Push(Value::Bool(LooseEquals(vm, x, b)));
+            break;
+        }
+        case Op::StrictEquals: {
+            Value b = f.Pop(), x = f.Pop();
+            f.Push(Value::Bool(StrictEquals(x, b)));
+            break;
+        }
+        case Op::Modulo: {
+            double b = vm.ToNumber(f.Pop()), x = vm.ToNumber(f.Pop());
+            f.Push(Value::Number(std::fmod(x, b)));
+            break;
+        }
+        case Op::Increment:
+            f.Push(Value::Number(vm.ToNumber(f.Pop()) + 1));
+            break;
+        case Op::Decrement:
+            f.Push(Value::Number(vm.ToNumber(f.Pop()) - 1));
+            break;
+        case Op::BitAnd:
+        case Op::BitOr:
+        case Op::BitXor:
+        case Op::BitLShift:
+        case Op::BitRShift:
+        case Op::BitURShift: {
+            int32_t b = ToInt32(vm.ToNumber(f.Pop())), x = ToInt32(vm.ToNumber(f.Pop()));
+            double res = 0;
+            switch (static_cast<Op>(a.code)) {
+            case Op::BitAnd:
+                res = x & b;
+                break;
+            case Op::BitOr:
+                res = x | b;
+                break;
+            case Op::BitXor:
+                res = x ^ b;
+                break;
+            case Op::BitLShift:
+                res = int32_t(uint32_t(x) << (b & 31));
+                break;
+            case Op::BitRShift:
+                res = x >> (b & 31);
+                break;
+            default:
+                res = uint32_t(x) >> (b & 31);
+                break;
+            }
+            f.Push(Value::Number(res));
+            break;
+        }
+        case Op::ToNumber:
+            f.Push(Value::Number(vm.ToNumber(f.Pop())));
+            break;
+        case Op::ToString:
+            f.Push(vm.MakeString(vm.ToString(f.Pop())));
+            break;
+        case Op::TypeOf:
+            f.Push(Value::String(vm.TypeOf(f.Pop())));
+            break;
+        case Op::TargetPath: {
+            Value v = f.Pop();
+            auto* clip = dynamic_cast<ClipObject*>(v.AsObject());
+            ScriptTarget* t = clip ? clip->Target(vm) : nullptr;
+            f.Push(t ? Value::String(t->DotPath()) : Value());
+            break;
+        }
+        // ---- variables
+        case Op::GetVariable:
+            f.Push(GetVariable(f, vm.ToString(f.Pop())));
+            break;
+        case Op::SetVariable: {
+            Value v = f.Pop();
+            SetVariable(f, vm.ToString(f.Pop()), v);
+            break;
+        }
+        case Op::DefineLocal: {
+            Value v = f.Pop();
+            LocalScope(f)->Put(vm.ToString(f.Pop()), v);
+            break;
+        }
+        case Op::DefineLocal2: {
+            std::string name = vm.ToString(f.Pop());
+            Object* scope = LocalScope(f);
+            if (!scope->Find(name)) scope->Put(name, Value());
+            break;
+        }
+        case Op::Delete: {
+            std::string name = vm.ToString(f.Pop());
+            f.Push(Value::Bool(vm.DeleteMember(f.Pop(), name)));
+            break;
+        }
+        case Op::Delete2: {
+            std::string name = vm.ToString(f.Pop());
+            bool done = false;
+            for (size_t i = f.scope.size(); i-- > 0 && !done;)
+                if (f.scope[i]->Find(name)) done = f.scope[i]->Remove(name), i = 0;
+            f.Push(Value::Bool(done));
+            break;
+        }
+        // ---- objects
+        case Op::GetMember: {
+            std::string name = vm.ToString(f.Pop());
+            Value obj = f.Pop();
+            f.Push(vm.GetMember(obj, name));
+            break;
+        }
+        case Op::SetMember: {
+            Value v = f.Pop();
+            std::string name = vm.ToString(f.Pop());
+            vm.SetMember(f.Pop(), name, v);
+            break;
+        }
+        case Op::InitArray: {
+            std::vector<Value> items = f.PopArgs();
+            f.Push(Value::From(vm.NewArray(std::move(items))));
+            break;
+        }
+        case Op::InitObject: {
+            double n = vm.ToNumber(f.Pop());
+            size_t count = n > 0 && std::isfinite(n) ? std::min(size_t(n), f.stack.size() / 2) : 0;
+            std::vector<std::pair<std::string, Value>> pairs(count);
+            for (size_t i = 0; i < count; ++i) {
+                pairs[i].second = f.Pop();
+                pairs[i].first = vm.ToString(f.Pop());
+            }
+            // Members are made in the order written, so for-in (newest
+            // first) gives them back reversed, as the player does.
+            Object* o = vm.NewObject();
+            for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+                vm.SetMember(Value::From(o), it->first, it->second);
+            f.Push(Value::From(o));
+            break;
+        }
+        case Op::CallFunction: {
+            std::string name = vm.ToString(f.Pop());
+            std::vector<Value> args = f.PopArgs();
+            Value fn = GetVariable(f, name);
+            if (!dynamic_cast<FunctionObject*>(fn.AsObject())) {
+                vm.Report("call of undefined function '" + name + "'");
+                f.Push(Value());
+                break;
+            }
+            Value self = f.target ? vm.ClipValue(f.target) : Value();
+            f.Push(vm.Call(fn, self, args));
+            break;
+        }
+        case Op::CallMethod: {
+            Value nameValue = f.Pop();
+            Value obj = f.Pop();
+            std::vector<Value> args = f.PopArgs();
+            std::string name = nameValue.IsUndefined() ? std::string() : vm.ToString(nameValue);
+            f.Push(vm.CallMethod(obj, name, args));
+            break;
+        }
+        case Op::NewObject: {
+            std::string name = vm.ToString(f.Pop());
+            std::vector<Value> args = f.PopArgs();
+            Value ctor = GetVariable(f, name);
+            if (!dynamic_cast<FunctionObject*>(ctor.AsObject())) {
+                vm.Report("new of undefined class '" + name + "'");
+                f.Push(Value());
+                break;
+            }
+            f.Push(vm.Construct(ctor, args));
+            break;
+        }
+        case Op::NewMethod: {
+            Value nameValue = f.Pop();
+            Value obj = f.Pop();
+            std::vector<Value> args = f.PopArgs();
+            std::string name = nameValue.IsUndefined() ? std::string() : vm.ToString(nameValue);
+            Value ctor = name.empty() ? obj : vm.GetMember(obj, name);
+            f.Push(vm.Construct(ctor, args));
+            break;
+        }
+        case Op::Enumerate:
+            Enumerate(f, GetVariable(f, vm.ToString(f.Pop())));
+            break;
+        case Op::Enumerate2:
+            Enumerate(f, f.Pop());
+            break;
+        case Op::InstanceOf: {
+            Value ctor = f.Pop();
+            Value obj = f.Pop();
+            f.Push(Value::Bool(vm.InstanceOf(obj, ctor.AsObject())));
+            break;
+        }
+        case Op::CastOp: {
+            Value obj = f.Pop();
+            Value ctor = f.Pop();
+            f.Push(vm.InstanceOf(obj, ctor.AsObject()) ? obj : Value::Null());
+            break;
+        }
+        case Op::Extends: {
+            Value super = f.Pop();
+            Value sub = f.Pop();
+            if (!sub.IsObject() || !super.IsObject()) break;
+            Object* p = vm.NewObject(vm.GetMember(super, "prototype").AsObject());
+            p->Put("__constructor__", super, prop::DontEnum);
+            vm.SetMember(sub, "prototype", Value::From(p));
+            break;
+        }
+        case Op::ImplementsOp: {
+            Value cls = f.Pop();
+            std::vector<Value> interfaces = f.PopArgs();
+            Value proto = vm.GetMember(cls, "prototype");
+            if (Object* p = proto.AsObject())
+                p->Put("__implements__", Value::From(vm.NewArray(std::move(interfaces))), prop::DontEnum);
+            break;
+        }
+        case Op::DefineFunction:
+        case Op::DefineFunction2: {
+            Value fn = DefineFunction(f, a, next);
+            if (!fn.IsUndefined()) f.Push(fn);
+            break;
+        }
+        case Op::Return:
+            f.result = f.Pop();
+            f.returned = true;
+            return end;
+        case Op::With: {
+            uint16_t size = r.U16();
+            Value obj = f.Pop();
+            size_t bodyEnd = std::min(a.next + size, f.code.size());
+            if (Object* o = obj.AsObject()) {
+                f.scope.push_back(o);
+                size_t stop;
+                try {
+                    stop = Execute(f, a.next, bodyEnd);
+                } catch (...) {
+                    f.scope.pop_back();
+                    throw;
+                }
+                f.scope.pop_back();
+                next = stop;
+            }
+            break;
+        }
+        case Op::Throw:
+            throw ScriptThrow{f.Pop()};
+        case Op::Try:
+            next = RunTry(f, a);
+            break;
+        default: {
+            std::string_view name = OpName(a.code);
+            vm.ReportUnimplemented(name.empty() ? "action 0x" + std::to_string(a.code) : "action " + std::string(name));
+            break;
+        }
+        }
+        if (next > f.code.size()) return f.code.size(); // a branch out of the block ends it
+        if (next < begin || next > end) return next;    // out of a with or try block
+        pc = next;
+    }
+    return pc;
 }
 
 } // namespace
 
-void Interpreter::Run(std::span<const uint8_t> code, ScriptTarget* clip, int depth) {
-    if (depth == 0) problem_.clear();
-    if (depth > limits.maxCallDepth) {
-        problem_ = "call depth limit reached";
-        return;
-    }
-    const int ver = version_;
-    auto boolValue = [ver](bool b) { return ver < 5 ? Value::Number(b ? 1 : 0) : Value::Bool(b); };
-    Stack st;
-    std::vector<std::string> pool;
-    ScriptTarget* target = clip;
-    uint32_t executed = 0;
+void RunTimeline(Vm& vm, std::span<const uint8_t> code, ScriptTarget* clip) {
+    Frame f(vm, code);
+    f.target = f.base = clip;
+    f.scope = {vm.global, vm.ObjectOf(clip)};
+    f.targetSlot = 1;
+    f.self = vm.ClipValue(clip);
+    f.regs.resize(4);
     size_t pc = 0;
+    // Branches out of nested blocks land here and go on at the top level.
+    while (pc < code.size() && !f.returned) pc = Execute(f, pc, code.size());
+}
 
-    auto gotoFrameValue = [&](const Value& frame, bool play, int bias) {
-        if (!target) return;
-        ScriptTarget* t = target;
-        std::string s;
-        if (frame.GetKind() == Value::Kind::String) {
-            s = frame.ToString(ver);
-            size_t colon = s.rfind(':');
-            if (colon != std::string::npos) {
-                t = ResolveTarget(target, s.substr(0, colon));
-                s = s.substr(colon + 1);
-                if (!t) return;
-            }
-            int label = t->FrameOfLabel(s);
-            if (label >= 0) {
-                t->GotoFrame(uint32_t(label), play);
-                return;
-            }
-        }
-        double n = s.empty() ? frame.ToNumber(ver) : Value::String(s).ToNumber(ver);
-        if (!std::isfinite(n)) return;
-        n = std::trunc(n) + bias;
-        if (n < 1) n = 1;
-        if (n > 16000000) return;
-        t->GotoFrame(uint32_t(n) - 1, play);
-    };
-    auto clipOf = [&](const Value& v) -> ScriptTarget* {
-        if (v.GetKind() == Value::Kind::Clip) return ResolveTarget(clip, v.ClipPath());
-        if (v.GetKind() == Value::Kind::String) return ResolveTarget(target ? target : clip, v.ToString(ver));
-        return nullptr;
-    };
-
-    while (pc < code.size()) {
-        if (++executed > limits.maxActions || budget_ == 0) {
-            problem_ = budget_ == 0 ? "action limit of this step reached; block abandoned"
-                                    : "action limit reached; block abandoned";
-            return;
-        }
-        --budget_;
-        uint8_t op = code[pc];
-        if (op == 0) return; // ActionEnd
-        size_t len = 0;
-        size_t bodyAt = pc + 1;
-        if (op >= 0x80) {
-            if (code.size() - pc < 3) {
-                problem_ = "action header cut off";
-                return;
-            }
-            len = code[pc + 1] | code[pc + 2] << 8;
-            bodyAt = pc + 3;
-            if (len > code.size() - bodyAt) {
-                problem_ = "action 0x" + std::to_string(op) + " runs past the block";
-                return;
-            }
-        }
-        size_t next = bodyAt + len;
-        ByteReader r(code.subspan(bodyAt, len), "action");
-        try {
-            switch (op) {
-            // Frame control (SWF 3)
-            case 0x04:
-                if (target) target->NextFrame();
-                break;
-            case 0x05:
-                if (target) target->PrevFrame();
-                break;
-            case 0x06:
-                if (target) target->Play();
-                break;
-            case 0x07:
-                if (target) target->Stop();
-                break;
-            case 0x08:
-                host_.ToggleQuality();
-                break;
-            case 0x09:
-                host_.StopSounds();
-                break;
-            case 0x81: {
-                // gotoAndStop/gotoAndPlay are this plus Stop/Play: the
-                // action itself keeps the play state.
-                uint16_t f = r.U16();
-                if (target) target->GotoFrame(f, target->IsPlaying());
-                break;
-            }
-            case 0x83: {
-                std::string url = r.CString();
-                std::string win = r.CString();
-                host_.GetUrl(url, win);
-                break;
-            }
-            case 0x8A: { // WaitForFrame: every frame is loaded
-                r.U16();
-                r.U8();
-                break;
-            }
-            case 0x8B: {
-                std::string t = r.CString();
-                target = t.empty() ? clip : ResolveTarget(clip, t);
-                break;
-            }
-            case 0x8C: {
-                std::string label = r.CString();
-                if (target) target->GotoLabel(label, target->IsPlaying());
-                break;
-            }
-            // Stack and arithmetic (SWF 4)
-            case 0x96: {
-                while (!r.AtEnd()) {
-                    uint8_t type = r.U8();
-                    switch (type) {
-                    case 0:
-                        st.Push(Value::String(r.CString()));
-                        break;
-                    case 1:
-                        st.Push(Value::Number(r.F32()));
-                        break;
-                    case 2:
-                        st.Push(Value::Null());
-                        break;
-                    case 3:
-                        st.Push(Value::Undefined());
-                        break;
-                    case 4: {
-                        uint8_t reg = r.U8();
-                        st.Push(reg < 4 ? registers_[reg] : Value());
-                        break;
-                    }
-                    case 5:
-                        st.Push(Value::Bool(r.U8() != 0));
-                        break;
-                    case 6:
-                        st.Push(Value::Number(r.ActionDouble()));
-                        break;
-                    case 7:
-                        st.Push(Value::Number(static_cast<int32_t>(r.U32())));
-                        break;
-                    case 8:
-                    case 9: {
-                        uint16_t i = type == 8 ? r.U8() : r.U16();
-                        st.Push(i < pool.size() ? Value::String(pool[i]) : Value());
-                        break;
-                    }
-                    default:
-                        r.Fail("unknown push type " + std::to_string(type));
-                    }
-                }
-                break;
-            }
-            case 0x17:
-                st.Pop();
-                break;
-            case 0x0A:
-            case 0x0B:
-            case 0x0C:
-            case 0x0D: {
-                double b = st.Pop().ToNumber(ver), a = st.Pop().ToNumber(ver);
-                double res = op == 0x0A ? a + b : op == 0x0B ? a - b : op == 0x0C ? a * b : a / b;
-                if (op == 0x0D && b == 0 && ver < 5) {
-                    st.Push(Value::String("#ERROR#"));
-                    break;
-                }
-                st.Push(Value::Number(res));
-                break;
-            }
-            case 0x0E: {
-                double b = st.Pop().ToNumber(ver), a = st.Pop().ToNumber(ver);
-                st.Push(boolValue(a == b));
-                break;
-            }
-            case 0x0F: {
-                double b = st.Pop().ToNumber(ver), a = st.Pop().ToNumber(ver);
-                st.Push(boolValue(a < b));
-                break;
-            }
-            case 0x10: {
-                bool b = st.Pop().ToBool(ver), a = st.Pop().ToBool(ver);
-                st.Push(boolValue(a && b));
-                break;
-            }
-            case 0x11: {
-                bool b = st.Pop().ToBool(ver), a = st.Pop().ToBool(ver);
-                st.Push(boolValue(a || b));
-                break;
-            }
-            case 0x12:
-                st.Push(boolValue(!st.Pop().ToBool(ver)));
-                break;
-            case 0x13: {
-                std::string b = st.Pop().ToString(ver), a = st.Pop().ToString(ver);
-                st.Push(boolValue(a == b));
-                break;
-            }
-            case 0x14:
-            case 0x31:
-                st.Push(Value::Number(double(st.Pop().ToString(ver).size())));
-                break;
-            case 0x15:
-            case 0x35: {
-                double count = st.Pop().ToNumber(ver), index = st.Pop().ToNumber(ver);
-                std::string s = st.Pop().ToString(ver);
-                if (!std::isfinite(index) || !std::isfinite(count)) {
-                    st.Push(Value::String(""));
-                    break;
-                }
-                long long i = std::max(0LL, (long long)index - 1);
-                long long n = count < 0 ? (long long)s.size() : (long long)count;
-                st.Push(Value::String(
-                    i >= (long long)s.size() ? "" : s.substr(size_t(i), size_t(std::min<long long>(n, s.size() - i)))));
-                break;
-            }
-            case 0x21: {
-                std::string b = st.Pop().ToString(ver), a = st.Pop().ToString(ver);
-                st.Push(Value::String(a + b));
-                break;
-            }
-            case 0x29:
-            case 0x68: {
-                std::string b = st.Pop().ToString(ver), a = st.Pop().ToString(ver);
-                st.Push(boolValue(op == 0x29 ? a < b : a > b));
-                break;
-            }
-            case 0x18: {
-                double d = st.Pop().ToNumber(ver);
-                st.Push(Value::Number(std::isfinite(d) ? std::trunc(d) : d));
-                break;
-            }
-            case 0x32:
-            case 0x36: {
-                std::string s = st.Pop().ToString(ver);
-                st.Push(Value::Number(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
-                break;
-            }
-            case 0x33:
-            case 0x37: {
-                int c = st.Pop().ToInt32() & 0xff;
-                st.Push(Value::String(c ? std::string(1, char(c)) : std::string()));
-                break;
-            }
-            case 0x99: {
-                int16_t off = r.S16();
-                next = size_t(int64_t(next) + off);
-                break;
-            }
-            case 0x9D: {
-                int16_t off = r.S16();
-                if (st.Pop().ToBool(ver)) next = size_t(int64_t(next) + off);
-                break;
-            }
-            case 0x9E: {
-                Value frame = st.Pop();
-                if (!target) break;
-                ScriptTarget* t = target;
-                std::string s = frame.ToString(ver);
-                size_t colon = s.rfind(':');
-                if (colon != std::string::npos) {
-                    t = ResolveTarget(target, s.substr(0, colon));
-                    s = s.substr(colon + 1);
-                }
-                if (!t) break;
-                int f = t->FrameOfLabel(s);
-                if (f < 0) {
-                    double n = Value::String(s).ToNumber(ver);
-                    if (std::isfinite(n) && n >= 1 && n < 16000000) f = int(n) - 1;
-                }
-                if (f >= 0)
-                    for (auto block : t->FrameActions(uint32_t(f))) Run(block, t, depth + 1);
-                break;
-            }
-            case 0x1C: {
-                std::string name = st.Pop().ToString(ver);
-                st.Push(target ? GetVariable(target, name, ver) : Value());
-                break;
-            }
-            case 0x1D: {
-                Value v = st.Pop();
-                std::string name = st.Pop().ToString(ver);
-                if (target) SetVariable(target, name, v);
-                break;
-            }
-            case 0x9A: {
-                uint8_t flags = r.U8();
-                std::string win = st.Pop().ToString(ver);
-                std::string url = st.Pop().ToString(ver);
-                // The low bit asks for variables to be loaded into the target;
-                // the send method and the load-target flag are the host's business.
-                if (flags & 0x01)
-                    host_.LoadVariables(url, win);
-                else
-                    host_.GetUrl(url, win);
-                break;
-            }
-            case 0x9F: {
-                uint8_t flags = r.U8();
-                int bias = (flags & 2) ? r.U16() : 0;
-                gotoFrameValue(st.Pop(), (flags & 1) != 0, bias);
-                break;
-            }
-            case 0x20: {
-                Value t = st.Pop();
-                std::string path = t.ToString(ver);
-                target = path.empty() ? clip : clipOf(t);
-                break;
-            }
-            case 0x22: {
-                int index = st.Pop().ToInt32();
-                ScriptTarget* t = clipOf(st.Pop());
-                if (!t && target) t = target; // "" means the current clip
-                st.Push(t && index >= 0 && index < PropCount ? t->GetProp(index) : Value());
-                break;
-            }
-            case 0x23: {
-                Value v = st.Pop();
-                int index = st.Pop().ToInt32();
-                Value tv = st.Pop();
-                ScriptTarget* t = tv.ToString(ver).empty() ? target : clipOf(tv);
-                if (t && index >= 0 && index < PropCount) t->SetProp(index, v);
-                break;
-            }
-            case 0x24: {
-                int d = st.Pop().ToInt32();
-                std::string name = st.Pop().ToString(ver);
-                ScriptTarget* src = clipOf(st.Pop());
-                if (src) src->Duplicate(name, d);
-                break;
-            }
-            case 0x25: {
-                ScriptTarget* t = clipOf(st.Pop());
-                if (t && t != clip) t->RemoveSelf();
-                break;
-            }
-            case 0x26:
-                host_.Trace(st.Pop().ToString(ver));
-                break;
-            case 0x27: {
-                ScriptTarget* t = clipOf(st.Pop());
-                bool lock = st.Pop().ToBool(ver);
-                if (st.Pop().ToBool(ver))
-                    for (int i = 0; i < 4; ++i) st.Pop();
-                if (t) host_.StartDrag(t, lock);
-                break;
-            }
-            case 0x28:
-                host_.StopDrag();
-                break;
-            case 0x8D: { // WaitForFrame2
-                r.U8();
-                st.Pop();
-                break;
-            }
-            case 0x30: {
-                int max = st.Pop().ToInt32();
-                st.Push(Value::Number(max > 0 ? double(Rng()() % uint32_t(max)) : 0));
-                break;
-            }
-            case 0x34:
-                st.Push(Value::Number(std::floor(host_.TimeMs())));
-                break;
-            // SWF 5 and later: the parts that make sense without objects.
-            case 0x88: {
-                uint16_t n = r.U16();
-                pool.clear();
-                for (uint16_t i = 0; i < n; ++i) pool.push_back(r.CString());
-                break;
-            }
-            case 0x3C: {
-                Value v = st.Pop();
-                std::string name = st.Pop().ToString(ver);
-                if (target) target->SetVar(name, v);
-                break;
-            }
-            case 0x41: {
-                std::string name = st.Pop().ToString(ver);
-                if (target && !target->HasVar(name)) target->SetVar(name, Value());
-                break;
-            }
-            case 0x3A: {
-                std::string name = st.Pop().ToString(ver);
-                ScriptTarget* t = clipOf(st.Pop());
-                st.Push(Value::Bool(t && t->DeleteVar(name)));
-                break;
-            }
-            case 0x3B: {
-                std::string name = st.Pop().ToString(ver);
-                st.Push(Value::Bool(target && target->DeleteVar(name)));
-                break;
-            }
-            case 0x47: {
-                Value b = st.Pop(), a = st.Pop();
-                if (a.GetKind() == Value::Kind::String || b.GetKind() == Value::Kind::String)
-                    st.Push(Value::String(a.ToString(ver) + b.ToString(ver)));
-                else
-                    st.Push(Value::Number(a.ToNumber(ver) + b.ToNumber(ver)));
-                break;
-            }
-            case 0x48:
-            case 0x67: {
-                Value b = st.Pop(), a = st.Pop();
-                if (op == 0x67) std::swap(a, b);
-                if (a.GetKind() == Value::Kind::String && b.GetKind() == Value::Kind::String) {
-                    st.Push(Value::Bool(a.ToString(ver) < b.ToString(ver)));
-                } else {
-                    double x = a.ToNumber(ver), y = b.ToNumber(ver);
-                    st.Push(std::isnan(x) || std::isnan(y) ? Value() : Value::Bool(x < y));
-                }
-                break;
-            }
-            case 0x49: {
-                Value b = st.Pop(), a = st.Pop();
-                st.Push(Value::Bool(LooseEquals(a, b, ver)));
-                break;
-            }
-            case 0x66: {
-                Value b = st.Pop(), a = st.Pop();
-                st.Push(Value::Bool(StrictEquals(a, b, ver)));
-                break;
-            }
-            case 0x3F: {
-                double b = st.Pop().ToNumber(ver), a = st.Pop().ToNumber(ver);
-                st.Push(Value::Number(std::fmod(a, b)));
-                break;
-            }
-            case 0x50:
-                st.Push(Value::Number(st.Pop().ToNumber(ver) + 1));
-                break;
-            case 0x51:
-                st.Push(Value::Number(st.Pop().ToNumber(ver) - 1));
-                break;
-            case 0x60:
-            case 0x61:
-            case 0x62:
-            case 0x63:
-            case 0x64:
-            case 0x65: {
-                int32_t b = st.Pop().ToInt32(), a = st.Pop().ToInt32();
-                double res = 0;
-                switch (op) {
-                case 0x60:
-                    res = a & b;
-                    break;
-                case 0x61:
-                    res = a | b;
-                    break;
-                case 0x62:
-                    res = a ^ b;
-                    break;
-                case 0x63:
-                    res = int32_t(uint32_t(a) << (b & 31));
-                    break;
-                case 0x64:
-                    res = a >> (b & 31);
-                    break;
-                case 0x65:
-                    res = uint32_t(a) >> (b & 31);
-                    break;
-                }
-                st.Push(Value::Number(res));
-                break;
-            }
-            case 0x4C: {
-                Value v = st.v.empty() ? Value() : st.v.back();
-                st.Push(v);
-                break;
-            }
-            case 0x4D: {
-                Value b = st.Pop(), a = st.Pop();
-                st.Push(b);
-                st.Push(a);
-                break;
-            }
-            case 0x87: {
-                uint8_t reg = r.U8();
-                if (reg < 4) registers_[reg] = st.v.empty() ? Value() : st.v.back();
-                break;
-            }
-            case 0x4A:
-                st.Push(Value::Number(st.Pop().ToNumber(ver)));
-                break;
-            case 0x4B:
-                st.Push(Value::String(st.Pop().ToString(ver)));
-                break;
-            case 0x44:
-                st.Push(Value::String(TypeOf(st.Pop())));
-                break;
-            case 0x45: {
-                Value v = st.Pop();
-                st.Push(v.GetKind() == Value::Kind::Clip ? Value::String(v.ClipPath()) : Value());
-                break;
-            }
-            case 0x4E: {
-                std::string name = st.Pop().ToString(ver);
-                Value obj = st.Pop();
-                if (obj.GetKind() == Value::Kind::Clip) {
-                    ScriptTarget* t = clipOf(obj);
-                    st.Push(t ? GetVariable(t, name, ver) : Value());
-                } else if (obj.GetKind() == Value::Kind::String && name == "length") {
-                    st.Push(Value::Number(double(obj.ToString(ver).size())));
-                } else {
-                    st.Push(Value());
-                }
-                break;
-            }
-            case 0x4F: {
-                Value v = st.Pop();
-                std::string name = st.Pop().ToString(ver);
-                Value obj = st.Pop();
-                if (obj.GetKind() == Value::Kind::Clip)
-                    if (ScriptTarget* t = clipOf(obj)) SetVariable(t, name, v);
-                break;
-            }
-            case 0x3D:
-            case 0x40: { // CallFunction, NewObject: no functions or objects here
-                st.Pop();
-                st.Drop(st.Pop().ToInt32());
-                st.Push(Value());
-                break;
-            }
-            case 0x52:
-            case 0x53: { // CallMethod: the movie clip's frame methods only
-                std::string name = st.Pop().ToString(ver);
-                Value obj = st.Pop();
-                int64_t n = st.Pop().ToInt32();
-                std::vector<Value> args;
-                for (int64_t i = 0; i < n && i < 16 && !st.v.empty(); ++i) args.push_back(st.Pop());
-                if (n > 16) st.Drop(n - 16);
-                ScriptTarget* t = op == 0x52 && obj.GetKind() == Value::Kind::Clip ? clipOf(obj) : nullptr;
-                if (t) {
-                    Value a0 = args.empty() ? Value() : args[0];
-                    if (name == "play")
-                        t->Play();
-                    else if (name == "stop")
-                        t->Stop();
-                    else if (name == "nextFrame")
-                        t->NextFrame();
-                    else if (name == "prevFrame")
-                        t->PrevFrame();
-                    else if (name == "gotoAndPlay" || name == "gotoAndStop") {
-                        ScriptTarget* saved = target;
-                        target = t;
-                        gotoFrameValue(a0, name == "gotoAndPlay", 0);
-                        target = saved;
-                    } else if (name == "removeMovieClip") {
-                        if (t != clip) t->RemoveSelf();
-                    }
-                }
-                st.Push(Value());
-                break;
-            }
-            case 0x42: {
-                st.Drop(st.Pop().ToInt32());
-                st.Push(Value());
-                break;
-            }
-            case 0x43: {
-                st.Drop(int64_t(st.Pop().ToInt32()) * 2);
-                st.Push(Value());
-                break;
-            }
-            case 0x46:
-            case 0x55:
-                st.Pop();
-                st.Push(Value::Null());
-                break;
-            case 0x54:
-            case 0x2B:
-                st.Pop();
-                st.Pop();
-                st.Push(Value::Bool(false));
-                break;
-            case 0x69:
-                st.Pop();
-                st.Pop();
-                break;
-            case 0x3E:
-                return; // Return outside a function ends the block
-            case 0x2A:
-                problem_ = "throw";
-                return;
-            case 0x9B:
-            case 0x8E: { // DefineFunction(2): the body is skipped; calls yield undefined
-                std::string name = r.CString();
-                size_t codeSize = 0;
-                if (op == 0x9B) {
-                    uint16_t n = r.U16();
-                    for (uint16_t i = 0; i < n; ++i) r.CString();
-                } else {
-                    uint16_t n = r.U16();
-                    r.U8();
-                    r.U16();
-                    for (uint16_t i = 0; i < n; ++i) {
-                        r.U8();
-                        r.CString();
-                    }
-                }
-                codeSize = r.U16();
-                next += codeSize;
-                if (name.empty()) st.Push(Value());
-                break;
-            }
-            case 0x94:
-                r.U16();
-                break; // With: the body runs in the current scope
-            default:
-                break; // unknown actions are skipped by their length
-            }
-        } catch (const SwfError& e) {
-            problem_ = std::string("malformed action: ") + e.what();
-            return;
-        }
-        if (next > code.size()) return; // a jump out of the block ends it
-        pc = next;
+Value CallScript(Vm& vm, FunctionObject& fn, const Value& self, std::span<const Value> args, Object* home) {
+    const ScriptFunction& s = *fn.script;
+    Frame f(vm, s.body);
+    f.pool = s.pool;
+    f.scope = s.scope;
+    f.self = self;
+    f.home = home;
+    auto* defining = dynamic_cast<ClipObject*>(s.definingClip);
+    f.target = f.base = defining ? defining->Target(vm) : nullptr;
+    Object* locals = vm.NewObject(nullptr);
+    locals->proto = nullptr;
+    f.locals = locals;
+    f.scope.push_back(locals);
+    size_t registers = s.v2 ? std::max<size_t>(s.registerCount, 1) : 4;
+    for (const auto& p : s.params) registers = std::max<size_t>(registers, size_t(p.reg) + 1);
+    f.regs.resize(registers);
+    bool wantArguments = !s.v2 || !(s.flags & fn2::SuppressArguments);
+    Value arguments;
+    if (wantArguments || (s.flags & fn2::PreloadArguments)) {
+        ArrayObject* list = vm.NewArray(std::vector<Value>(args.begin(), args.end()));
+        list->Put("callee", Value::From(&fn), prop::DontEnum);
+        arguments = Value::From(list);
     }
+    if (s.v2) {
+        size_t reg = 1;
+        auto preload = [&](uint16_t flag, const Value& v) {
+            if ((s.flags & flag) && reg < f.regs.size()) f.regs[reg++] = v;
+        };
+        preload(fn2::PreloadThis, self);
+        preload(fn2::PreloadArguments, arguments);
+        if ((s.flags & fn2::PreloadSuper) && reg < f.regs.size())
+            f.regs[reg++] = Value::From(vm.New<SuperObject>(home, self));
+        ScriptTarget* t = f.target;
+        preload(fn2::PreloadRoot, vm.ClipValue(t ? t->RootTarget() : vm.host.RootClip()));
+        preload(fn2::PreloadParent, t && t->ParentTarget() ? vm.ClipValue(t->ParentTarget()) : Value());
+        preload(fn2::PreloadGlobal, Value::From(vm.global));
+    }
+    if (wantArguments) locals->Put("arguments", arguments);
+    for (size_t i = 0; i < s.params.size(); ++i) {
+        Value v = i < args.size() ? args[i] : Value();
+        if (s.v2 && s.params[i].reg && s.params[i].reg < f.regs.size())
+            f.regs[s.params[i].reg] = v;
+        else
+            locals->Put(s.params[i].name, v);
+    }
+    size_t pc = 0;
+    while (pc < s.body.size() && !f.returned) pc = Execute(f, pc, s.body.size());
+    return f.result;
+}
+
+Value GetPathVariable(Vm& vm, ScriptTarget* base, const std::string& path) {
+    Frame f(vm, {});
+    f.target = f.base = base;
+    f.scope = {vm.global, vm.ObjectOf(base)};
+    f.self = vm.ClipValue(base);
+    return GetVariable(f, path);
+}
+
+void SetPathVariable(Vm& vm, ScriptTarget* base, const std::string& path, const Value& v) {
+    Frame f(vm, {});
+    f.target = f.base = base;
+    f.scope = {vm.global, vm.ObjectOf(base)};
+    f.self = vm.ClipValue(base);
+    SetVariable(f, path, v);
 }
 
 } // namespace axplayer::avm1

@@ -1,39 +1,26 @@
 #pragma once
-// The AVM1 interpreter: runs one action block against a clip.
+// The AVM1 interpreter: runs decoded actions for the Vm, in a frame that
+// holds the stack, the scope chain, the registers and the constant pool.
 #include <cstdint>
 #include <span>
+#include <string>
 
-#include "avm1/script_target.h"
+#include "avm1/value.h"
 
 namespace axplayer::avm1 {
 
-struct RunLimits {
-    // A block that runs longer than this many actions is abandoned, as the
-    // player abandons a script that hangs.
-    uint32_t maxActions = 1'000'000;
-    int maxCallDepth = 16;
-};
+class Vm;
+class Object;
+class FunctionObject;
+class ScriptTarget;
 
-class Interpreter {
-public:
-    Interpreter(ScriptHost& host, int swfVersion) : host_(host), version_(swfVersion) {}
+// A frame's or a button's action block with `clip` as this and target.
+void RunTimeline(Vm& vm, std::span<const uint8_t> code, ScriptTarget* clip);
+// A DefineFunction(2) body.
+Value CallScript(Vm& vm, FunctionObject& f, const Value& self, std::span<const Value> args, Object* home);
 
-    // Runs the block with `clip` as this and as the initial target.
-    // Malformed actions end the block; they never throw.
-    void Run(std::span<const uint8_t> code, ScriptTarget* clip, int depth = 0);
-    // Actions all Runs may take until the next SetBudget: one step of the
-    // player (a frame, an input event) is bounded however its blocks chain.
-    void SetBudget(uint64_t actions) { budget_ = actions; }
-    // Set when the last Run gave up (limit or malformed code), with the reason.
-    const std::string& LastProblem() const { return problem_; }
-    RunLimits limits;
-
-private:
-    ScriptHost& host_;
-    int version_;
-    Value registers_[4];
-    std::string problem_;
-    uint64_t budget_ = ~uint64_t(0);
-};
+// Variables by path relative to a clip: "name", "a.b.c", "/a/b:name", "../:x".
+Value GetPathVariable(Vm& vm, ScriptTarget* base, const std::string& path);
+void SetPathVariable(Vm& vm, ScriptTarget* base, const std::string& path, const Value& v);
 
 } // namespace axplayer::avm1

@@ -2,17 +2,11 @@
 
 #include <cctype>
 
+#include "avm1/object.h"
+
 namespace axplayer::avm1 {
 
 namespace {
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
-}
 
 const char* const kPropertyNames[PropCount] = {
     "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
@@ -78,35 +72,8 @@ ScriptTarget* ResolveTarget(ScriptTarget* base, const std::string& path) {
     return t;
 }
 
-Value GetVariable(ScriptTarget* base, const std::string& path, int swfVersion) {
-    VariablePath vp = SplitVariablePath(path);
-    ScriptTarget* t = vp.hasTarget ? ResolveTarget(base, vp.target) : base;
-    if (!t) return {};
-    const std::string& n = vp.name;
-    if (n.empty()) return Value::Clip(t->DotPath());
-    if (EqualsNoCase(n, "_root") || EqualsNoCase(n, "_level0")) return Value::Clip(t->RootTarget()->DotPath());
-    if (EqualsNoCase(n, "this")) return Value::Clip(t->DotPath());
-    if (EqualsNoCase(n, "_parent")) {
-        ScriptTarget* p = t->ParentTarget();
-        return p ? Value::Clip(p->DotPath()) : Value();
-    }
-    int prop = PropertyIndex(n);
-    if (prop >= 0) return t->GetProp(prop);
-    if (t->HasVar(n)) return t->GetVar(n);
-    if (ScriptTarget* child = t->ChildTarget(n)) return Value::Clip(child->DotPath());
-    (void)swfVersion;
-    return {};
-}
-
-void SetVariable(ScriptTarget* base, const std::string& path, const Value& v) {
-    VariablePath vp = SplitVariablePath(path);
-    ScriptTarget* t = vp.hasTarget ? ResolveTarget(base, vp.target) : base;
-    if (!t || vp.name.empty()) return;
-    int prop = PropertyIndex(vp.name);
-    if (prop >= 0)
-        t->SetProp(prop, v);
-    else
-        t->SetVar(vp.name, v);
+ScriptTarget::~ScriptTarget() {
+    if (scriptObject) scriptObject->Detach();
 }
 
 } // namespace axplayer::avm1

@@ -1,7 +1,7 @@
 #pragma once
-// What actions see of the movie: a clip to read and write (ScriptTarget) and
-// the player around it (ScriptHost). The engine implements both; the
-// interpreter knows nothing else of the display list.
+// What actions see of the movie: a clip to read, move and drive
+// (ScriptTarget) and the player around it (ScriptHost). The engine
+// implements both; the Vm knows nothing else of the display list.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,8 +11,10 @@
 
 namespace axplayer::avm1 {
 
+class ClipObject;
+
 // Property numbers as GetProperty/SetProperty use them.
-enum Property {
+enum ClipProperty {
     PropX = 0,
     PropY,
     PropXScale,
@@ -40,27 +42,37 @@ enum Property {
 // "_x" -> PropX, ...; -1 when the name is not a property. Case-insensitive.
 int PropertyIndex(const std::string& name);
 
+// A rectangle in pixels.
+struct Box {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
 class ScriptTarget {
 public:
-    virtual ~ScriptTarget() = default;
+    ScriptTarget() = default;
+    ScriptTarget(const ScriptTarget&) = delete;
+    ScriptTarget& operator=(const ScriptTarget&) = delete;
+    // Tells the clip's script object that the clip is gone.
+    virtual ~ScriptTarget();
+    // The clip's script object, made by the Vm on first use.
+    ClipObject* scriptObject = nullptr;
+
     virtual ScriptTarget* ParentTarget() = 0; // null for the root
     virtual ScriptTarget* RootTarget() = 0;
     virtual ScriptTarget* ChildTarget(const std::string& instanceName) = 0;
+    virtual void NamedChildren(std::vector<ScriptTarget*>& out) = 0;
+    virtual std::string InstanceName() const = 0;
     // "_level0.a.b"
     virtual std::string DotPath() const = 0;
     // "/a/b" ("/" for the root)
     virtual std::string SlashPath() const = 0;
+    virtual bool IsRemoved() const = 0;
 
-    virtual Value GetVar(const std::string& name) = 0;
-    virtual void SetVar(const std::string& name, const Value& v) = 0;
-    virtual bool HasVar(const std::string& name) = 0;
-    virtual bool DeleteVar(const std::string& name) = 0;
     virtual Value GetProp(int index) = 0;
     virtual void SetProp(int index, const Value& v) = 0;
 
     // Frames are 0-based here.
     virtual void GotoFrame(uint32_t frame, bool play) = 0;
-    virtual bool GotoLabel(const std::string& label, bool play) = 0;
     virtual int FrameOfLabel(const std::string& label) = 0; // -1 when unknown
     virtual void NextFrame() = 0;
     virtual void PrevFrame() = 0;
@@ -69,22 +81,52 @@ public:
     virtual void Stop() = 0;
     // The action blocks of one frame, for the Call action.
     virtual std::vector<std::span<const uint8_t>> FrameActions(uint32_t frame) = 0;
-    virtual void Duplicate(const std::string& newName, int depth) = 0;
+
+    // MovieClip methods. The creating ones return the new clip (null when
+    // nothing was made: no such symbol, object cap reached).
+    virtual ScriptTarget* Duplicate(const std::string& newName, int depth) = 0;
+    virtual ScriptTarget* AttachMovie(const std::string& linkage, const std::string& newName, int depth) = 0;
+    virtual ScriptTarget* CreateEmptyClip(const std::string& newName, int depth) = 0;
     virtual void RemoveSelf() = 0;
+    virtual int Depth() const = 0;
+    // Swaps with whatever is at `depth` in the same parent.
+    virtual void SwapDepths(int depth) = 0;
+    virtual int NextHighestDepth() = 0;
+    // Bounds in the coordinate space of `space` (null: the clip's own).
+    virtual Box Bounds(ScriptTarget* space) = 0;
+    // A point in stage pixels: over the bounds, or over painted shape area.
+    virtual bool HitTestPoint(double x, double y, bool shapeFlag) = 0;
+    virtual void LocalToGlobal(double& x, double& y) = 0;
+    virtual void GlobalToLocal(double& x, double& y) = 0;
 };
+
+// How GetURL2 asks for a url: the send method of its low two bits.
+enum class SendMethod { None, Get, Post };
 
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
+    virtual ScriptTarget* RootClip() = 0;
+    // A page (or "FSCommand:" call); never a load into a clip or level.
     virtual void GetUrl(const std::string& url, const std::string& target) = 0;
-    // GetURL2 with its load-variables flag (loadVariables, loadVariablesNum).
-    virtual void LoadVariables(const std::string& url, const std::string& target) = 0;
+    // loadVariables and loadVariablesNum: variables from the url into the target.
+    virtual void LoadVariables(const std::string& url, const std::string& target, SendMethod method) = 0;
+    // loadMovie and loadMovieNum.
+    virtual void LoadMovie(const std::string& url, const std::string& target, SendMethod method) = 0;
     virtual void Trace(const std::string& text) = 0;
+    // A problem for the player's diagnostics (unimplemented names, limits).
+    virtual void Report(const std::string& problem) = 0;
     virtual void ToggleQuality() = 0;
     virtual void StopSounds() = 0;
     virtual double TimeMs() = 0;
-    virtual void StartDrag(ScriptTarget* clip, bool lockCenter) = 0;
+    // `constraint` in the parent's pixels, null for none.
+    virtual void StartDrag(ScriptTarget* clip, bool lockCenter, const Box* constraint) = 0;
     virtual void StopDrag() = 0;
+    virtual ScriptTarget* DropTarget() = 0;
+    // Windows virtual-key code.
+    virtual bool IsKeyDown(int virtualKey) = 0;
+    virtual Box StageBox() = 0; // movie size in pixels
+    virtual void ShowMouse(bool show) = 0;
 };
 
 // Splits "a/b:c", "a.b.c", "/:c" into the clip part and the variable name.
@@ -98,9 +140,5 @@ VariablePath SplitVariablePath(const std::string& path);
 // Resolves a clip path relative to `base` ("/", "_root", "..", "_parent",
 // "a/b", "_level0.a.b"); null when it names no clip.
 ScriptTarget* ResolveTarget(ScriptTarget* base, const std::string& path);
-
-// Variable access by path, as GetVariable/SetVariable and the host see it.
-Value GetVariable(ScriptTarget* base, const std::string& path, int swfVersion);
-void SetVariable(ScriptTarget* base, const std::string& path, const Value& v);
 
 } // namespace axplayer::avm1

@@ -129,6 +129,9 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     player->OnLoadVariables = [this](const std::string& url, const std::string& target) {
         HandleLoadVariables(url, target);
     };
+    // Key.isDown asks the system, as the player does, so the host's key
+    // redirections apply.
+    player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
     pendingVariables_.clear();

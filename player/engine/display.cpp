@@ -1,5 +1,6 @@
 #include "engine/display.h"
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -87,6 +88,8 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
         obj = std::make_shared<OtherObject>(stage);
         break;
     }
+    static std::atomic<uint64_t> serials{0};
+    obj->serial = ++serials;
     obj->characterId = characterId;
     obj->parent = parent;
     obj->level = level;
@@ -161,6 +164,7 @@ void Clip::Start() {
     started_ = true;
     current_ = 0;
     initDone_.assign(timeline_->frames.size(), 0);
+    stage_.ClipStarted(this);
     ApplyFrame(0, true);
 }
 
@@ -172,24 +176,16 @@ std::shared_ptr<DisplayObject> Clip::Instantiate(uint16_t id, int depth) {
 
 void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
     if (frame >= timeline_->frames.size()) return;
+    // The frame's scripts are queued before the clips it places, so a
+    // parent's frame script runs before its new children's.
+    if (queueActions) QueueFrameActions(frame);
     for (const FrameCommand& c : timeline_->frames[frame]) {
         if (removed) return;
-        switch (c.kind) {
-        case FrameCommand::Kind::Place:
+        if (c.kind == FrameCommand::Kind::Place)
             Place(c.place);
-            break;
-        case FrameCommand::Kind::Remove:
+        else if (c.kind == FrameCommand::Kind::Remove)
             RemoveDepth(c.depth);
-            break;
-        case FrameCommand::Kind::Actions:
-            if (queueActions) stage_.QueueActions(this, c.actions);
-            break;
-        case FrameCommand::Kind::InitActions:
-            if (queueActions && frame < initDone_.size() && !initDone_[frame]) stage_.QueueActions(this, c.actions);
-            break;
-        }
     }
-    if (queueActions && frame < initDone_.size()) initDone_[frame] = 1;
     stage_.MarkDirty();
 }
 
@@ -232,6 +228,7 @@ void Clip::Place(const PlaceCommand& p) {
     obj->name = p.name;
     obj->clipDepth = p.clipDepth;
     obj->effects = p.effects;
+    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->clipActions = p.clipActions;
     displayList_[p.depth] = obj;
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Start();
@@ -243,6 +240,7 @@ void Clip::RemoveDepth(int depth) {
     auto it = displayList_.find(depth);
     if (it == displayList_.end()) return;
     std::shared_ptr<DisplayObject> obj = it->second;
+    if (obj->kind == Kind::Clip) stage_.ClipRemoved(static_cast<Clip*>(obj.get()));
     displayList_.erase(it);
     obj->removed = true;
     if (obj->kind == Kind::Clip)
@@ -255,12 +253,12 @@ void Clip::RemoveDepth(int depth) {
 
 void Clip::QueueFrameActions(uint32_t frame) {
     if (frame >= timeline_->frames.size()) return;
-    for (const FrameCommand& c : timeline_->frames[frame]) {
-        if (c.kind == FrameCommand::Kind::Actions)
-            stage_.QueueActions(this, c.actions);
-        else if (c.kind == FrameCommand::Kind::InitActions && frame < initDone_.size() && !initDone_[frame])
-            stage_.QueueActions(this, c.actions);
-    }
+    // Init actions run once, before the frame's own scripts.
+    bool init = frame < initDone_.size() && !initDone_[frame];
+    for (int pass = init ? 0 : 1; pass < 2; ++pass)
+        for (const FrameCommand& c : timeline_->frames[frame])
+            if (c.kind == (pass == 0 ? FrameCommand::Kind::InitActions : FrameCommand::Kind::Actions))
+                stage_.QueueActions(this, c.actions);
     if (frame < initDone_.size()) initDone_[frame] = 1;
 }
 
@@ -361,13 +359,6 @@ void Clip::GotoFrame(uint32_t frame, bool play) {
     QueueFrameActions(frame);
 }
 
-bool Clip::GotoLabel(const std::string& label, bool play) {
-    int f = timeline_->FrameOfLabel(label);
-    if (f < 0) return false;
-    GotoFrame(uint32_t(f), play);
-    return true;
-}
-
 void Clip::NextFrame() {
     if (current_ + 1 < FrameCount())
         GotoFrame(current_ + 1, false);
@@ -388,24 +379,6 @@ std::vector<std::span<const uint8_t>> Clip::FrameActions(uint32_t frame) {
         for (const FrameCommand& c : timeline_->frames[frame])
             if (c.kind == FrameCommand::Kind::Actions) blocks.push_back(c.actions);
     return blocks;
-}
-
-void Clip::Duplicate(const std::string& newName, int depth) {
-    if (!parent || newName.empty()) return;
-    auto obj = parent->Instantiate(characterId, depth);
-    if (!obj) return;
-    obj->matrix = matrix;
-    obj->colorTransform = colorTransform;
-    obj->name = newName;
-    obj->placedByScript = true;
-    obj->scriptTransformed = scriptTransformed;
-    parent->RemoveDepth(depth);
-    parent->displayList_[depth] = obj;
-    if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->Start();
-}
-
-void Clip::RemoveSelf() {
-    if (parent && placedByScript) parent->RemoveDepth(depth);
 }
 
 bool Clip::LocalBounds(Rect& out) const { return ListBounds(displayList_, out); }
@@ -436,25 +409,6 @@ std::string Clip::SlashPath() const {
     std::string p = parent->SlashPath();
     return (p == "/" ? p : p + "/") + name;
 }
-
-std::string Clip::VarKey(const std::string& name) const {
-    return stage_.SwfVersion() >= 7 ? name : AsciiLowerCase(name);
-}
-
-avm1::Value Clip::GetVar(const std::string& name) {
-    auto it = vars_.find(VarKey(name));
-    return it == vars_.end() ? avm1::Value() : it->second;
-}
-
-void Clip::SetVar(const std::string& name, const avm1::Value& v) {
-    // Variables are not a way to exhaust memory.
-    if (vars_.size() >= 100000 && !vars_.count(VarKey(name))) return;
-    vars_[VarKey(name)] = v;
-}
-
-bool Clip::HasVar(const std::string& name) { return vars_.count(VarKey(name)) != 0; }
-
-bool Clip::DeleteVar(const std::string& name) { return vars_.erase(VarKey(name)) != 0; }
 
 avm1::Value Clip::GetProp(int index) {
     using avm1::Value;

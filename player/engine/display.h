@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "avm1/clip_actions.h"
 #include "avm1/script_target.h"
 #include "engine/movie_def.h"
 
@@ -33,6 +34,10 @@ public:
     virtual void MarkDirty() = 0;
     virtual void StartDragClip(Clip* clip, bool lockCenter) = 0;
     virtual void StopDragClip() = 0;
+    // A clip was built (before its first frame runs) or is being removed:
+    // the player queues its construction, load and unload events.
+    virtual void ClipStarted(Clip* clip) = 0;
+    virtual void ClipRemoved(Clip* clip) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -60,6 +65,9 @@ public:
     // How deep in the tree of created objects (button states included).
     int level = 0;
 
+    // Creation order: the player runs clips newest first, as the reference
+    // player's execution list does.
+    uint64_t serial = 0;
     // Matrix from this object's space to the root's.
     Matrix WorldMatrix() const;
     // Bounds in this object's own twips; false when empty.
@@ -136,20 +144,21 @@ public:
     void Release();
     bool LocalBounds(Rect& out) const override;
 
-    // ScriptTarget
+    // The onClipEvent handlers of its PlaceObject record, if any.
+    std::shared_ptr<const avm1::ClipActions> clipActions;
+
+    // ScriptTarget (scripting in clip_script.cpp)
     ScriptTarget* ParentTarget() override { return parent; }
     ScriptTarget* RootTarget() override;
     ScriptTarget* ChildTarget(const std::string& instanceName) override;
+    void NamedChildren(std::vector<ScriptTarget*>& out) override;
+    std::string InstanceName() const override { return name; }
     std::string DotPath() const override;
     std::string SlashPath() const override;
-    avm1::Value GetVar(const std::string& name) override;
-    void SetVar(const std::string& name, const avm1::Value& v) override;
-    bool HasVar(const std::string& name) override;
-    bool DeleteVar(const std::string& name) override;
+    bool IsRemoved() const override { return removed; }
     avm1::Value GetProp(int index) override;
     void SetProp(int index, const avm1::Value& v) override;
     void GotoFrame(uint32_t frame, bool play) override;
-    bool GotoLabel(const std::string& label, bool play) override;
     int FrameOfLabel(const std::string& label) override { return timeline_->FrameOfLabel(label); }
     void NextFrame() override;
     void PrevFrame() override;
@@ -157,8 +166,17 @@ public:
     void Stop() override { playing_ = false; }
     bool IsPlaying() override { return playing_; }
     std::vector<std::span<const uint8_t>> FrameActions(uint32_t frame) override;
-    void Duplicate(const std::string& newName, int depth) override;
+    ScriptTarget* Duplicate(const std::string& newName, int depth) override;
+    ScriptTarget* AttachMovie(const std::string& linkage, const std::string& newName, int depth) override;
+    ScriptTarget* CreateEmptyClip(const std::string& newName, int depth) override;
     void RemoveSelf() override;
+    int Depth() const override;
+    void SwapDepths(int depth) override;
+    int NextHighestDepth() override;
+    avm1::Box Bounds(ScriptTarget* space) override;
+    bool HitTestPoint(double x, double y, bool shapeFlag) override;
+    void LocalToGlobal(double& x, double& y) override;
+    void GlobalToLocal(double& x, double& y) override;
 
 private:
     struct PlaceState {
@@ -175,15 +193,15 @@ private:
     void RemoveDepth(int depth);
     void QueueFrameActions(uint32_t frame);
     void JumpTo(uint32_t frame);
-    std::string VarKey(const std::string& name) const;
     std::shared_ptr<DisplayObject> Instantiate(uint16_t id, int depth);
+    // Puts a script-made clip at `depth`, replacing what was there.
+    Clip* AddScriptChild(std::shared_ptr<DisplayObject> obj, const std::string& newName, int depth);
 
     std::shared_ptr<const TimelineDef> timeline_;
     uint32_t current_ = 0;
     bool playing_ = true;
     bool started_ = false;
     DisplayList displayList_;
-    std::unordered_map<std::string, avm1::Value> vars_;
     std::vector<uint8_t> initDone_;
     // Scale and rotation as a script last set them: a matrix cannot tell a
     // negative scale from a half turn, the properties must.

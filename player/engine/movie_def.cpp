@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kMaxSpriteNesting = 8;
 
-std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
+// Returns the class name of PlaceObject3; `clipActions` receives the slice
+// of the clip-actions record, if any.
+std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p, std::span<const uint8_t>& clipActions) {
     std::string className;
     if (code == tag::PlaceObject) {
         p.hasCharacter = true;
@@ -58,7 +60,7 @@ std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p) {
     // Later versions' visibility and background colour are not played.
     if (flags2 & 0x20) r.U8();
     if (flags2 & 0x40) ReadRgba(r);
-    if (flags & 0x80) p.clipActions = r.Rest();
+    if (flags & 0x80) clipActions = r.Rest();
     return className;
 }
 
@@ -149,7 +151,16 @@ private:
         case tag::PlaceObject3: {
             FrameCommand c;
             c.kind = FrameCommand::Kind::Place;
-            ReadPlaceTag(r, t.code, c.place);
+            std::span<const uint8_t> clipActions;
+            ReadPlaceTag(r, t.code, c.place, clipActions);
+            if (!clipActions.empty()) {
+                try {
+                    c.place.clipActions = std::make_shared<const avm1::ClipActions>(
+                        avm1::ReadClipActions(clipActions, def_.file->Header().version));
+                } catch (const SwfError& e) {
+                    def_.problems.push_back(TagName(t.code) + ": " + e.what());
+                }
+            }
             if (!c.place.hasCharacter && !c.place.move) break; // nothing to do
             Emit(frame, std::move(c), r);
             break;
@@ -176,6 +187,14 @@ private:
             r.U16(); // sprite id: the actions run once, before the frame's own
             c.actions = r.Rest();
             Emit(frame, std::move(c), r);
+            break;
+        }
+        case tag::ExportAssets: {
+            uint16_t n = r.U16();
+            for (uint16_t i = 0; i < n; ++i) {
+                uint16_t id = r.U16();
+                def_.exports.emplace(r.CString(), id);
+            }
             break;
         }
         case tag::FrameLabel: {
@@ -307,6 +326,12 @@ private:
 std::string AsciiLowerCase(std::string s) {
     for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s;
+}
+
+std::string MovieDef::ExportName(uint16_t id) const {
+    for (const auto& [name, exported] : exports)
+        if (exported == id) return name;
+    return {};
 }
 
 int TimelineDef::FrameOfLabel(const std::string& label) const {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "avm1/clip_actions.h"
+#include "swf/bitmap.h"
 #include "swf/filters.h"
 #include "swf/morph_shape.h"
 #include "swf/shape.h"
@@ -35,8 +37,8 @@ struct PlaceCommand {
     // PlaceObject3's filters, blend mode and bitmap caching; null when the
     // tag sets none.
     std::shared_ptr<const DisplayEffects> effects;
-    // The clip event handlers (onClipEvent) as the tag holds them.
-    std::span<const uint8_t> clipActions;
+    // onClipEvent handlers (PlaceObject2/3 with clip actions).
+    std::shared_ptr<const avm1::ClipActions> clipActions;
 };
 
 struct FrameCommand {
@@ -113,6 +115,10 @@ struct MovieDef {
     // bodies (each names its tag); the movie plays without those parts.
     std::map<uint16_t, int> skippedTags;
     std::vector<std::string> problems;
+    // ExportAssets: linkage name -> character, for attachMovie and
+    // registerClass.
+    std::map<std::string, uint16_t> exports;
+    std::string ExportName(uint16_t id) const;
 };
 
 // Throws SwfError for a file whose header or tag framing is broken; damaged

@@ -2,10 +2,13 @@
 // clip, the action queue and the mapping between surface pixels and twips.
 #include "engine/movie_player.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 
-#include "avm1/interpreter.h"
+#include "avm1/vm.h"
+#include "engine/clip_buttons.h"
 #include "engine/bitmap_store.h"
 #include "engine/display.h"
 #include "engine/player_diagnostics.h"
@@ -19,7 +22,6 @@ namespace {
 constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
-constexpr uint64_t kMaxActionsPerStep = 1'000'000;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -65,7 +67,7 @@ int KeyPressCode(int vk, int ch) {
 class MoviePlayerImpl final : public MoviePlayer, public Stage, public avm1::ScriptHost {
 public:
     explicit MoviePlayerImpl(std::shared_ptr<const MovieDef> def)
-        : def_(std::move(def)), interp_(*this, def_->file->Header().version), start_(std::chrono::steady_clock::now()) {
+        : def_(std::move(def)), vm_(*this, def_->file->Header().version), start_(std::chrono::steady_clock::now()) {
         const SwfHeader& h = def_->file->Header();
         info_.version = h.version;
         info_.xMinTwips = h.frame.xMin;
@@ -94,13 +96,19 @@ public:
     // ---- MoviePlayer
     const MovieInfo& Info() const override { return info_; }
 
+    // One frame: due intervals, then every clip's enterFrame event and
+    // timeline, newest clip first as the player's execution list runs
+    // them; clips placed during the frame start with their own events.
     void Tick() override {
         if (!started_) {
             EnsureStarted();
             return;
         }
-        std::vector<std::shared_ptr<Clip>> clips;
-        CollectClips(root_.get(), clips);
+        vm_.BeginStep();
+        vm_.RunTimers();
+        std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
+        for (auto& c : clips)
+            if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
         for (auto& c : clips)
             if (!c->removed) c->Advance(c == root_ ? loop_ : true);
         Settle();
@@ -140,16 +148,18 @@ public:
 
     void SetVariable(const std::string& path, const std::string& value) override {
         EnsureStarted();
-        avm1::SetVariable(root_.get(), path, avm1::Value::String(value));
+        vm_.BeginStep();
+        vm_.SetVariablePath(root_.get(), path, avm1::Value::String(value));
         NeedsRedraw = true;
         Settle();
     }
     std::string GetVariable(const std::string& path) const override {
         auto* self = const_cast<MoviePlayerImpl*>(this);
         self->EnsureStarted();
-        avm1::Value v = avm1::GetVariable(self->root_.get(), path, info_.version);
+        self->vm_.BeginStep();
+        avm1::Value v = self->vm_.GetVariablePath(self->root_.get(), path);
         if (v.IsUndefined()) return {};
-        return v.ToString(info_.version);
+        return self->vm_.ToStringQuiet(v);
     }
     void CallLabel(const std::string& target, const std::string& label) override {
         EnsureStarted();
@@ -159,11 +169,13 @@ public:
         if (frame < 0) return;
         auto* clip = static_cast<Clip*>(t);
         for (auto block : clip->FrameActions(uint32_t(frame))) QueueActions(clip, block);
+        vm_.BeginStep();
         Settle();
     }
 
     void Mouse(MouseEvent event, int x, int y) override {
         EnsureStarted();
+        vm_.BeginStep();
         Matrix inv;
         if (view_.Invert(inv)) mouse_ = inv.Apply(x + 0.5, y + 0.5);
         if (auto drag = drag_.lock()) {
@@ -174,6 +186,10 @@ public:
                     Point p = pinv.Apply(mouse_.x, mouse_.y);
                     drag->matrix.tx = p.x - dragOffset_.x;
                     drag->matrix.ty = p.y - dragOffset_.y;
+                    if (dragConstrained_) {
+                        drag->matrix.tx = std::clamp(drag->matrix.tx, dragBox_.xMin * 20, dragBox_.xMax * 20);
+                        drag->matrix.ty = std::clamp(drag->matrix.ty, dragBox_.yMin * 20, dragBox_.yMax * 20);
+                    }
                     drag->scriptTransformed = true;
                     NeedsRedraw = true;
                 }
@@ -226,13 +242,33 @@ public:
             UpdateHover(hover_.lock(), hit);
             break;
         }
+        clipButtons_.Mouse(event, root_.get(), mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
+        if (event != MouseEvent::Leave) {
+            avm1::ClipEvent ce = event == MouseEvent::Move       ? avm1::ClipEvent::MouseMove
+                                 : event == MouseEvent::LeftDown ? avm1::ClipEvent::MouseDown
+                                                                 : avm1::ClipEvent::MouseUp;
+            for (auto& c : ExecutionList()) QueueEvent(c.get(), ce);
+            vm_.Broadcast(vm_.mouseObject, avm1::HandlerName(ce));
+        }
         Settle();
     }
 
     void KeyDown(int virtualKey, int character) override {
         EnsureStarted();
+        vm_.BeginStep();
+        if (virtualKey > 0 && virtualKey < 256) keysDown_[size_t(virtualKey)] = true;
+        vm_.lastKeyCode = virtualKey;
+        vm_.lastAscii = character;
         int code = KeyPressCode(virtualKey, character);
-        if (!code) return;
+        for (auto& c : ExecutionList()) {
+            QueueEvent(c.get(), avm1::ClipEvent::KeyDown);
+            if (code) QueueEvent(c.get(), avm1::ClipEvent::KeyPress, uint8_t(code));
+        }
+        vm_.Broadcast(vm_.keyObject, "onKeyDown");
+        if (!code) {
+            Settle();
+            return;
+        }
         std::vector<std::shared_ptr<ButtonObject>> buttons;
         CollectButtons(root_.get(), buttons);
         for (auto& b : buttons) {
@@ -242,7 +278,15 @@ public:
         }
         Settle();
     }
-    void KeyUp(int) override {}
+    void KeyUp(int virtualKey) override {
+        EnsureStarted();
+        vm_.BeginStep();
+        if (virtualKey > 0 && virtualKey < 256) keysDown_[size_t(virtualKey)] = false;
+        vm_.lastKeyCode = virtualKey;
+        for (auto& c : ExecutionList()) QueueEvent(c.get(), avm1::ClipEvent::KeyUp);
+        vm_.Broadcast(vm_.keyObject, "onKeyUp");
+        Settle();
+    }
 
     void Zoom(int percent) override {
         const Rect& frame = def_->file->Header().frame;
@@ -296,6 +340,24 @@ public:
         if (!clip || actions.empty()) return;
         queue_.push_back({std::static_pointer_cast<Clip>(clip->shared_from_this()), actions});
     }
+    void QueueEvent(Clip* clip, avm1::ClipEvent event, uint8_t keyCode = 0) {
+        // A clip no script has touched has no handlers but its class's.
+        bool always = event == avm1::ClipEvent::Load || event == avm1::ClipEvent::Construct;
+        if (!always && !clip->clipActions && !clip->scriptObject) return;
+        Pending p{std::static_pointer_cast<Clip>(clip->shared_from_this()), {}};
+        p.isEvent = true;
+        p.event = event;
+        p.keyCode = keyCode;
+        queue_.push_back(std::move(p));
+    }
+    void ClipStarted(Clip* clip) override {
+        if (clip != root_.get() || started_) QueueEvent(clip, avm1::ClipEvent::Construct);
+        QueueEvent(clip, avm1::ClipEvent::Load);
+    }
+    void ClipRemoved(Clip* clip) override {
+        if (clip->scriptObject) clip->scriptObject->RememberPath();
+        if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
+    }
     void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
     bool AdmitObject() override {
         if (objects_ >= kMaxObjects) {
@@ -313,6 +375,7 @@ public:
     void MarkDirty() override { NeedsRedraw = true; }
     void StartDragClip(Clip* clip, bool lockCenter) override {
         drag_ = std::static_pointer_cast<Clip>(clip->shared_from_this());
+        dragConstrained_ = false;
         dragOffset_ = {0, 0};
         if (!lockCenter) {
             Matrix pinv;
@@ -326,37 +389,62 @@ public:
     void StopDragClip() override { drag_.reset(); }
 
     // ---- ScriptHost
+    avm1::ScriptTarget* RootClip() override { return root_.get(); }
     void GetUrl(const std::string& url, const std::string& target) override {
         if (OnGetUrl) OnGetUrl(url, target);
     }
-    void LoadVariables(const std::string& url, const std::string& target) override {
+    void LoadVariables(const std::string& url, const std::string& target, avm1::SendMethod) override {
         if (OnLoadVariables) OnLoadVariables(url, target);
+    }
+    void LoadMovie(const std::string& url, const std::string& target, avm1::SendMethod) override {
+        vm_.ReportUnimplemented("loadMovie (" + url + " into " + target + ")");
     }
     void Trace(const std::string& text) override {
         if (OnTrace) OnTrace(text);
     }
+    void Report(const std::string& problem) override { AddProblem("actions: " + problem); }
     void ToggleQuality() override {}
     void StopSounds() override {}
     double TimeMs() override {
+        if (Clock) return Clock();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     }
-    void StartDrag(avm1::ScriptTarget* clip, bool lockCenter) override {
+    void StartDrag(avm1::ScriptTarget* clip, bool lockCenter, const avm1::Box* constraint) override {
         StartDragClip(static_cast<Clip*>(clip), lockCenter);
+        dragConstrained_ = constraint != nullptr;
+        if (constraint) dragBox_ = *constraint;
     }
     void StopDrag() override { StopDragClip(); }
+    avm1::ScriptTarget* DropTarget() override { return nullptr; }
+    bool IsKeyDown(int virtualKey) override {
+        if (KeyState) return KeyState(virtualKey);
+        return virtualKey > 0 && virtualKey < 256 && keysDown_[size_t(virtualKey)];
+    }
+    avm1::Box StageBox() override {
+        const Rect& f = def_->file->Header().frame;
+        return {f.xMin / 20.0, f.xMax / 20.0, f.yMin / 20.0, f.yMax / 20.0};
+    }
+    void ShowMouse(bool show) override { mouseShown_ = show; }
 
     PlayerDiagnostics Diagnostics() const {
         PlayerDiagnostics d;
         d.skippedTags = def_->skippedTags;
         d.problems = problems_;
         d.displayObjects = objects_;
+        d.scriptCalls = scriptCalls_;
+        d.actionsRun = vm_.actionsRun;
         return d;
     }
+    void LogScriptCalls() { vm_.callLog = &scriptCalls_; }
+    void SetActionBudget(uint64_t actions) { vm_.limits.maxActionsPerStep = actions; }
 
 private:
     struct Pending {
         std::shared_ptr<Clip> clip;
         std::span<const uint8_t> actions;
+        bool isEvent = false;
+        avm1::ClipEvent event = avm1::ClipEvent::Load;
+        uint8_t keyCode = 0;
     };
 
     void AddProblem(const std::string& p) {
@@ -365,9 +453,37 @@ private:
 
     void EnsureStarted() {
         if (started_) return;
-        started_ = true;
+        vm_.BeginStep();
         root_->Start();
+        started_ = true;
         Settle();
+    }
+
+    // Every clip, newest first.
+    std::vector<std::shared_ptr<Clip>> ExecutionList() {
+        std::vector<std::shared_ptr<Clip>> clips;
+        CollectClips(root_.get(), clips);
+        std::stable_sort(clips.begin(), clips.end(),
+                         [](const auto& a, const auto& b) { return a->serial > b->serial; });
+        return clips;
+    }
+
+    // onClipEvent handlers for the event, then the clip's own handler
+    // method (onEnterFrame, onLoad, ...).
+    void Dispatch(const Pending& p) {
+        Clip* clip = p.clip.get();
+        if (p.event == avm1::ClipEvent::Construct) {
+            std::string linkage = def_->ExportName(clip->characterId);
+            if (!linkage.empty()) vm_.ConstructClip(clip, linkage);
+            return;
+        }
+        if (clip->clipActions)
+            for (const avm1::ClipActionRecord& r : clip->clipActions->records)
+                if ((r.events & avm1::EventBit(p.event)) &&
+                    (p.event != avm1::ClipEvent::KeyPress || r.keyCode == p.keyCode))
+                    vm_.RunBlock(r.actions, clip);
+        const char* handler = avm1::HandlerName(p.event);
+        if (*handler && (clip->scriptObject || p.event == avm1::ClipEvent::Load)) vm_.CallHandler(clip, handler);
     }
 
     // Runs queued actions (which may queue more) and, outside of any running
@@ -375,7 +491,6 @@ private:
     void Settle() {
         if (running_) return;
         running_ = true;
-        interp_.SetBudget(kMaxActionsPerStep);
         size_t blocks = 0;
         while (!queue_.empty()) {
             if (++blocks > kMaxBlocksPerRun) {
@@ -386,13 +501,15 @@ private:
             }
             Pending p = std::move(queue_.front());
             queue_.pop_front();
-            if (p.clip->removed) continue;
-            interp_.Run(p.actions, p.clip.get());
-            if (!interp_.LastProblem().empty())
-                AddProblem("actions in " + p.clip->DotPath() + ": " + interp_.LastProblem());
+            if (p.clip->removed && !(p.isEvent && p.event == avm1::ClipEvent::Unload)) continue;
+            if (p.isEvent)
+                Dispatch(p);
+            else
+                vm_.RunBlock(p.actions, p.clip.get());
         }
         running_ = false;
         retired_.clear();
+        vm_.Collect();
     }
 
     void CollectClips(Clip* c, std::vector<std::shared_ptr<Clip>>& out) {
@@ -544,7 +661,8 @@ private:
 
     std::shared_ptr<const MovieDef> def_;
     MovieInfo info_;
-    avm1::Interpreter interp_;
+    avm1::Vm vm_;
+    ClipButtons clipButtons_{vm_};
     std::chrono::steady_clock::time_point start_;
     size_t objects_ = 0;
     bool objectCapReported_ = false;
@@ -552,6 +670,7 @@ private:
     std::deque<Pending> queue_;
     std::vector<std::shared_ptr<DisplayObject>> retired_;
     std::vector<std::string> problems_;
+    std::map<std::string, uint64_t> scriptCalls_;
     bool started_ = false;
     bool running_ = false;
     bool loop_ = true;
@@ -569,6 +688,10 @@ private:
     bool pressedOut_ = false;
     std::weak_ptr<Clip> drag_;
     Point dragOffset_;
+    bool dragConstrained_ = false;
+    avm1::Box dragBox_;
+    std::array<bool, 256> keysDown_{};
+    bool mouseShown_ = true;
 };
 
 } // namespace
@@ -579,6 +702,12 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Load(std::span<const uint8_t> swf) {
 
 PlayerDiagnostics Diagnose(const MoviePlayer& player) {
     return static_cast<const MoviePlayerImpl&>(player).Diagnostics();
+}
+
+void LogScriptCalls(MoviePlayer& player) { static_cast<MoviePlayerImpl&>(player).LogScriptCalls(); }
+
+void SetActionBudget(MoviePlayer& player, uint64_t actionsPerStep) {
+    static_cast<MoviePlayerImpl&>(player).SetActionBudget(actionsPerStep);
 }
 
 const MovieDef& DefinitionOf(const MoviePlayer& player) { return static_cast<const MoviePlayerImpl&>(player).Def(); }

@@ -73,8 +73,14 @@ public:
     // as written. The control reads the url and sets the variables it holds
     // in the target.
     std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
-    // Trace output, for debugging.
+    // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
+    // Whether a Windows virtual key is down (Key.isDown); the control asks
+    // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.
+    std::function<bool(int virtualKey)> KeyState;
+    // Milliseconds since the movie started (getTimer, intervals); unset,
+    // the steady clock. Tests give a clock of their own.
+    std::function<double()> Clock;
     // Set when something changed that needs a repaint.
     bool NeedsRedraw = true;
 };

@@ -93,13 +93,13 @@ TEST(Actions, RunawayLoopIsAbandonedAndReported) {
 
 TEST(Actions, HugeCountsFromTheFileCostNothing) {
     // InitArray of 2^31-1 elements in an endless loop: bounded by the stack
-    // it has and by the step's action budget.
+    // it has, and by the step's object cap or action budget.
     Actions a;
     a.Label("x").PushInt(0x7fffffff).Op(0x42).Pop().PushInt(0x7fffffff).Op(0x43).Pop().Jump("x");
     auto p = OneFrame(a);
     p->Tick();
     ASSERT_FALSE(Diagnose(*p).problems.empty());
-    EXPECT_NE(Diagnose(*p).problems[0].find("action limit"), std::string::npos);
+    EXPECT_NE(Diagnose(*p).problems[0].find(" limit reached"), std::string::npos) << Diagnose(*p).problems[0];
 }
 
 TEST(Actions, FsCommandAndGetUrlReachTheHost) {

@@ -1,14 +1,21 @@
 // libFuzzer target: SWF parsing, a few frames of the timeline with their
-// actions, input events, and rendering into a small surface.
+// scripts (frame actions, clip events, intervals, handlers), input events,
+// rendering into a small surface, and the script listing of the raw bytes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
 
+#include "avm1/decoder.h"
 #include "engine/movie_player.h"
+#include "engine/player_diagnostics.h"
 #include "swf/swf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    try {
+        (void)axplayer::avm1::ListActions(std::span<const uint8_t>(data, size));
+    } catch (const axplayer::SwfError&) {
+    }
     std::unique_ptr<axplayer::MoviePlayer> player;
     try {
         player = axplayer::MoviePlayer::Load(std::span<const uint8_t>(data, size));
@@ -16,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     player->OnGetUrl = [](const std::string&, const std::string&) {};
+    // A smaller budget keeps each input quick; the limits work the same.
+    axplayer::SetActionBudget(*player, 20'000);
+    double clock = 0;
+    player->Clock = [&clock] { return clock; };
     std::vector<uint32_t> pixels(48 * 40, 0);
     axplayer::Surface s{pixels.data(), 48, 40, 48};
     player->Tick();
@@ -25,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player->Mouse(axplayer::MouseEvent::LeftDown, 20, 20);
     player->Mouse(axplayer::MouseEvent::LeftUp, 20, 20);
     player->KeyDown(0x0D, 13);
+    player->KeyUp(0x0D);
+    for (int i = 0; i < 4; ++i) {
+        clock += 500;
+        player->Tick();
+    }
     player->Render(s, false, 0);
     (void)player->GetVariable("/a:b");
     return 0;

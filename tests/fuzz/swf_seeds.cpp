@@ -78,6 +78,80 @@ int main(int argc, char** argv) {
     bm.ShowFrame();
     Write(dir + "/bitmap_mask.swf", bm.Bytes(false));
 
+    // Scripts: a class with a method, a closure, for-in, try/catch, an
+    // interval, clip events and a clip acting as a button.
+    Movie sm(60, 40, 12, 8);
+    Timeline kid;
+    kid.Place(1, sm.DefineShape(s));
+    kid.Script("Push \"kid\"\nTrace").ShowFrame();
+    uint16_t kidId = sm.DefineSprite(kid);
+    sm.Export(kidId, "kid");
+    sm.PlaceWithEvents(1, kidId, {}, "k",
+                       {{1u << 0, "Push \"load\"\nTrace"}, {1u << 1, "Push \"k\", \"_x\", 1\nSetProperty"},
+                        {1u << 17, "Push \"key\"\nTrace", 13}});
+    sm.Script(R"(
+        ConstantPool "C" "prototype" "f" "o"
+        Push c0
+        DefineFunction2 "" regs=2 flags=PreloadThis ("n"=r1) {
+          Push r1
+          Return
+        }
+        SetVariable
+        Push c0
+        GetVariable
+        Push c1
+        GetMember
+        Push c2
+        DefineFunction "" ("x") {
+          DefineFunction "" () {
+            Push "x"
+            GetVariable
+            Return
+          }
+          Return
+        }
+        SetMember
+        Push c3, 2, 1, c0
+        NewObject
+        SetVariable
+        Push c3
+        GetVariable
+        Enumerate2
+      next:
+        StoreRegister r0
+        Push null
+        Equals2
+        If done
+        Jump next
+      done:
+        Try catch="e" {
+          Push "x"
+          Throw
+        } catch {
+          Push "e"
+          GetVariable
+          Trace
+        }
+        DefineFunction "" () {
+          Push 3, "a", "kid", 3, "k"
+          GetVariable
+          Push "attachMovie"
+          CallMethod
+          Pop
+        }
+        Push 100, 2, "setInterval"
+        CallFunction
+        Pop
+        Push "k"
+        GetVariable
+        Push "onPress"
+        DefineFunction "" () {
+        }
+        SetMember
+    )");
+    sm.ShowFrame();
+    Write(dir + "/scripts.swf", sm.Bytes(false));
+
     // JPEG tags, morph shapes, DefineShape4 strokes and gradients, filters.
     Movie art(48, 40, 12, 8);
     std::vector<uint32_t> px(8 * 8);

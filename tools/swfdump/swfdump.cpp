@@ -4,6 +4,9 @@
 //   swfdump movie.swf                       header, tags, what was skipped
 //   swfdump movie.swf --png out.png [--frame N] [--width W] [--height H] [--opaque]
 //   swfdump movie.swf --png out.png --shape ID     one shape of the library, fitted
+//   swfdump movie.swf --actions                    every action block, in assembler form
+//   swfdump movie.swf --frames N --trace [--calls] plays N frames, prints each trace() line
+//                                                  (problems, and the natives called, on stderr)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "engine/player_diagnostics.h"
 #include "frame_png.h"
 #include "png_writer.h"
+#include "script_run.h"
 #include "render/shape_renderer.h"
 #include "swf/swf_file.h"
 
@@ -42,7 +46,7 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
 
 int Usage() {
     std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] "
-                         "[--opaque] [--quiet]\n");
+                         "[--opaque] [--quiet] [--actions] [--frames N --trace [--calls]]\n");
     return 2;
 }
 
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string path = argv[1], png;
     int frame = 0, width = 0, height = 0, shapeId = -1;
-    bool opaque = false, quiet = false;
+    bool opaque = false, quiet = false, actions = false, trace = false, calls = false;
+    uint32_t frames = 0;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -99,6 +104,14 @@ int main(int argc, char** argv) {
             opaque = true;
         else if (a == "--quiet")
             quiet = true;
+        else if (a == "--actions")
+            actions = true;
+        else if (a == "--trace")
+            trace = true;
+        else if (a == "--calls")
+            calls = true;
+        else if (a == "--frames" && (v = next()))
+            frames = uint32_t(std::strtoul(v, nullptr, 10));
         else
             return Usage();
     }
@@ -111,6 +124,11 @@ int main(int argc, char** argv) {
     try {
         auto player = MoviePlayer::Load(bytes);
         const MovieDef& def = DefinitionOf(*player);
+        if (trace) {
+            // Only what the scripts trace, so the output compares with a
+            // recording of the reference player's.
+            return swfdump::RunAndTrace(*player, frames ? frames : 1, calls) ? 3 : 0;
+        }
         const SwfHeader& h = def.file->Header();
         std::printf("%s version %d, %u bytes%s\n", h.compressed ? "CWS" : "FWS", h.version, h.fileLength,
                     h.compressed ? " (inflated)" : "");
@@ -122,6 +140,7 @@ int main(int argc, char** argv) {
             std::printf("tags:\n");
             PrintTags(*def.file, def.file->Tags(), 2);
         }
+        if (actions) swfdump::PrintScripts(*def.file);
         if (!png.empty() && shapeId >= 0) {
             RenderShape(def, shapeId, png, width ? width : 256, height ? height : 256);
         } else if (!png.empty()) {

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "swfgen/avm1_assembler.h"
+
 namespace axplayer::swfgen {
 
 namespace {
@@ -596,6 +598,32 @@ Timeline& Timeline::Place(uint16_t depth, uint16_t id, Matrix m, const std::stri
     return Tag(26, w.Data());
 }
 
+Timeline& Timeline::PlaceWithEvents(uint16_t depth, uint16_t id, Matrix m, const std::string& name,
+                                    const std::vector<ClipHandler>& handlers) {
+    BitWriter w;
+    w.U8(uint8_t(0x80 | 0x02 | 0x04 | (name.empty() ? 0 : 0x20)));
+    w.U16(depth);
+    w.U16(id);
+    WriteMatrix(w, m);
+    if (!name.empty()) w.CString(name);
+    uint32_t all = 0;
+    for (const ClipHandler& h : handlers) all |= h.events;
+    w.U16(0);
+    w.U32(all);
+    for (const ClipHandler& h : handlers) {
+        std::vector<uint8_t> code = AssembleActions(h.assembly);
+        bool key = h.events & (1u << 17);
+        w.U32(h.events);
+        w.U32(uint32_t(code.size() + (key ? 1 : 0)));
+        if (key) w.U8(h.keyCode);
+        w.Bytes(code);
+    }
+    w.U32(0);
+    return Tag(26, w.Data());
+}
+
+Timeline& Timeline::Script(const std::string& assembly) { return Tag(12, AssembleActions(assembly)); }
+
 Timeline& Timeline::PlaceMorph(uint16_t depth, uint16_t id, uint16_t ratio, Matrix m) {
     BitWriter w;
     w.U8(uint8_t((id ? 0x02 : 0x01) | 0x04 | 0x10));
@@ -881,6 +909,23 @@ Movie& Movie::DoInitAction(uint16_t spriteId, const Actions& a) {
     w.U16(spriteId);
     w.Bytes(a.Bytes());
     Tag(59, w.Data());
+    return *this;
+}
+
+Movie& Movie::InitScript(uint16_t spriteId, const std::string& assembly) {
+    BitWriter w;
+    w.U16(spriteId);
+    w.Bytes(AssembleActions(assembly));
+    Tag(59, w.Data());
+    return *this;
+}
+
+Movie& Movie::Export(uint16_t characterId, const std::string& name) {
+    BitWriter w;
+    w.U16(1);
+    w.U16(characterId);
+    w.CString(name);
+    Tag(56, w.Data());
     return *this;
 }
 

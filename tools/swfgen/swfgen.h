@@ -308,12 +308,25 @@ struct Filter {
     std::vector<float> matrix = {}; // colour matrix: 20 values
 };
 
+// An onClipEvent handler for PlaceWithEvents: the event bits of
+// avm1/clip_actions.h (1 << ClipEvent) and the handler in assembler text.
+struct ClipHandler {
+    uint32_t events = 0;
+    std::string assembly;
+    uint8_t keyCode = 0; // for the key-press event
+};
+
 // Control tags of a timeline (the movie's or a sprite's).
 class Timeline {
 public:
     // PlaceObject2 of a new character at a depth.
     Timeline& Place(uint16_t depth, uint16_t characterId, Matrix m = {}, const std::string& name = "",
                     std::optional<ColorTransform> cx = {}, uint16_t clipDepth = 0);
+    // PlaceObject2 of a new character with onClipEvent handlers (SWF 6+ layout).
+    Timeline& PlaceWithEvents(uint16_t depth, uint16_t characterId, Matrix m, const std::string& name,
+                              const std::vector<ClipHandler>& handlers);
+    // DoAction from assembler text (see avm1_assembler.h).
+    Timeline& Script(const std::string& assembly);
     // PlaceObject2 of a morph shape at a ratio (0..65535), or a new ratio
     // for the one at the depth when `characterId` is 0.
     Timeline& PlaceMorph(uint16_t depth, uint16_t characterId, uint16_t ratio, Matrix m = {});
@@ -363,6 +376,10 @@ public:
     // 8-bit mono PCM samples as an uncompressed sound.
     uint16_t DefineSound(const std::vector<uint8_t>& samples, int rate = 11025);
     Movie& DoInitAction(uint16_t spriteId, const Actions& a);
+    // DoInitAction from assembler text.
+    Movie& InitScript(uint16_t spriteId, const std::string& assembly);
+    // ExportAssets of one character under a linkage name (attachMovie).
+    Movie& Export(uint16_t characterId, const std::string& name);
     // The whole file; compressed gives a CWS file.
     std::vector<uint8_t> Bytes(bool compressed = false) const;
 
