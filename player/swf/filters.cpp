@@ -20,6 +20,19 @@ void ReadFlags(ByteReader& r, Filter& f, bool withOnTop) {
     }
 }
 
+// Blur sizes, then the angle and distance of filters that have an offset,
+// then strength and flags.
+void ReadSpread(ByteReader& r, Filter& f, bool withOffset, bool withOnTop) {
+    f.blurX = Fixed(r);
+    f.blurY = Fixed(r);
+    if (withOffset) {
+        f.angle = Fixed(r);
+        f.distance = Fixed(r);
+    }
+    f.strength = Fixed8(r);
+    ReadFlags(r, f, withOnTop);
+}
+
 Filter ReadFilter(ByteReader& r) {
     Filter f;
     uint8_t id = r.U8();
@@ -28,12 +41,7 @@ Filter ReadFilter(ByteReader& r) {
     switch (f.kind) {
     case Filter::Kind::DropShadow:
         f.color = ReadRgba(r);
-        f.blurX = Fixed(r);
-        f.blurY = Fixed(r);
-        f.angle = Fixed(r);
-        f.distance = Fixed(r);
-        f.strength = Fixed8(r);
-        ReadFlags(r, f, false);
+        ReadSpread(r, f, true, false);
         break;
     case Filter::Kind::Blur:
         f.blurX = Fixed(r);
@@ -43,20 +51,12 @@ Filter ReadFilter(ByteReader& r) {
         break;
     case Filter::Kind::Glow:
         f.color = ReadRgba(r);
-        f.blurX = Fixed(r);
-        f.blurY = Fixed(r);
-        f.strength = Fixed8(r);
-        ReadFlags(r, f, false);
+        ReadSpread(r, f, false, false);
         break;
     case Filter::Kind::Bevel:
         f.color = ReadRgba(r);
         f.highlight = ReadRgba(r);
-        f.blurX = Fixed(r);
-        f.blurY = Fixed(r);
-        f.angle = Fixed(r);
-        f.distance = Fixed(r);
-        f.strength = Fixed8(r);
-        ReadFlags(r, f, true);
+        ReadSpread(r, f, true, true);
         break;
     case Filter::Kind::GradientGlow:
     case Filter::Kind::GradientBevel: {
@@ -64,12 +64,7 @@ Filter ReadFilter(ByteReader& r) {
         f.gradient.resize(size_t(n));
         for (auto& s : f.gradient) s.color = ReadRgba(r);
         for (auto& s : f.gradient) s.ratio = r.U8();
-        f.blurX = Fixed(r);
-        f.blurY = Fixed(r);
-        f.angle = Fixed(r);
-        f.distance = Fixed(r);
-        f.strength = Fixed8(r);
-        ReadFlags(r, f, true);
+        ReadSpread(r, f, true, true);
         break;
     }
     case Filter::Kind::Convolution: {

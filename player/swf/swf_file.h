@@ -117,8 +117,7 @@ public:
     // The tags inside a slice (a DefineSprite's control tags), up to End. A
     // tag cut off by the end of the slice throws, or when `cut` is given,
     // ends the list there and is described in *cut.
-    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where,
-                              std::string* cut = nullptr) const;
+    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut = nullptr) const;
     // Set when the stated length or the End tag did not match the bytes found,
     // or the file is cut inside a tag (players accept such files and play
     // the tags before the cut; we note it).
