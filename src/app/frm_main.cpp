@@ -243,7 +243,8 @@ void TfrmMain::SetUpFlashControl() {
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
     shell_ = std::make_unique<CharacterShell>(CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings,
                                                                     monitorRect_, workAreaRect_, playerIs6OrNewer_,
-                                                                    [this] { CloseRequest(); }});
+                                                                    [this] { CloseRequest(); },
+                                                                    [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
     appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
     drag_.UndockForDrag = [this] { return bar_.UndockForDrag(); };
