@@ -33,7 +33,8 @@ RECT Bounds(HWND w) {
 // A movie that runs `script` on its second frame (the first plays while the
 // runtime still starts), then shows green when the movie variables hold the
 // expected values, red otherwise.
-std::vector<uint8_t> ScriptMovie(const Actions& script, const std::vector<std::pair<std::string, std::string>>& expect) {
+std::vector<uint8_t> ScriptMovie(const Actions& script,
+                                 const std::vector<std::pair<std::string, std::string>>& expect) {
     Movie m(100, 80, 12, 6);
     Shape red, green;
     red.Rect(0, 0, 100, 80, red.SolidFill({220, 0, 0}));
@@ -84,11 +85,20 @@ TEST_F(DesktopTest, WindowCommandsMoveSizeAndAnswerTheMovie) {
         .FSCommand("fas.win.setwh", "150,120")
         .FSCommand("fas.win.getrect", "l,t,r,b")
         .FSCommand("getworkarea", "ok,wl,wt,wr,wb")
+        .FSCommand("getnrwindows", "ok2,n")
+        .FSCommand("getwindowrectangle", "ok3,1,x1,y1,x2,y2")
         .FSCommand("fas.win.ontop", "true")
         .FSCommand("exec", "tcommand:setcaption:Walking Creature");
     ProjectSettings s = Character();
-    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {{"l", "300"}, {"t", "200"}, {"r", "450"}, {"b", "320"},
-                                                             {"ok", "1"}, {"wl", "0"}}),
+    PackedRuntime packed({{"movie.swf",
+                           ScriptMovie(script, {{"l", "300"},
+                                                {"t", "200"},
+                                                {"r", "450"},
+                                                {"b", "320"},
+                                                {"ok", "1"},
+                                                {"wl", "0"},
+                                                {"ok2", "1"},
+                                                {"ok3", "1"}}),
                            kTagMainMovie}},
                          &s);
     RunningRuntime run(packed.Path());
@@ -107,6 +117,24 @@ TEST_F(DesktopTest, WindowCommandsMoveSizeAndAnswerTheMovie) {
     const COLORREF c = ScreenPixel(r.left + 75, r.top + 60);
     EXPECT_GT(GetGValue(c), 150) << std::hex << c; // the movie saw the right numbers
     EXPECT_LT(GetRValue(c), 80) << std::hex << c;
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(DesktopTest, SetRectAndHideChangeTheWindow) {
+    Actions script;
+    script.FSCommand("fas.win.setrect", "250,150,370,240").FSCommand("fas.win.hide", "");
+    ProjectSettings s = Character();
+    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {}), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(1000);
+    const RECT r = Bounds(w);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.top, 150);
+    EXPECT_EQ(r.right, 370);
+    EXPECT_EQ(r.bottom, 240);
+    EXPECT_FALSE(::IsWindowVisible(w));
     EXPECT_EQ(run.Close(), 0u);
 }
 
@@ -385,7 +413,7 @@ TEST_F(DesktopTest, ABarDockedAtTheTopReservesItsStripOfTheWorkArea) {
         EXPECT_EQ(r.top, work.top);
         EXPECT_EQ(r.bottom - r.top, 60);
         EXPECT_EQ(r.right - r.left, work.right - work.left); // across the whole width
-        EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top + 60); // another bar goes under ours
+        EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top + 60);  // another bar goes under ours
         EXPECT_TRUE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
         EXPECT_EQ(run.Close(), 0u);
     }
