@@ -4,7 +4,6 @@
 #include <limits>
 
 namespace ax {
-namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -12,6 +11,8 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 struct Scan {
     int64_t value = 0;
