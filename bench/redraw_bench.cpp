@@ -16,6 +16,8 @@ constexpr int kWidth = 400, kHeight = 400;
 std::unique_ptr<axplayer::MoviePlayer> StartedPlayer() {
     static const std::vector<uint8_t> movie = axexamples::BuildCharacterMovie();
     auto player = axplayer::MoviePlayer::Load(movie);
+    // Frame 0 only starts the scripts; the creature is drawn from frame 1.
+    player->Tick();
     player->Tick();
     return player;
 }
