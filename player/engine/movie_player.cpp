@@ -425,6 +425,7 @@ public:
         return {f.xMin / 20.0, f.xMax / 20.0, f.yMin / 20.0, f.yMax / 20.0};
     }
     void ShowMouse(bool show) override { mouseShown_ = show; }
+    bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
 
     PlayerDiagnostics Diagnostics() const {
         PlayerDiagnostics d;

@@ -81,6 +81,10 @@ public:
     std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
     // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
+    // Reads a text file a script asks for (LoadVars.load), url as written;
+    // false when it cannot. The control reads beside its host, as for
+    // loadVariables.
+    std::function<bool(const std::string& url, std::string& text)> OnReadText;
     // Whether a Windows virtual key is down (Key.isDown); the control asks
     // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.
     std::function<bool(int virtualKey)> KeyState;
