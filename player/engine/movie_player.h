@@ -93,6 +93,10 @@ public:
     std::function<double()> Clock;
     // Set when something changed that needs a repaint.
     bool NeedsRedraw = true;
+    // The cursor the movie wants over it: a hand over a button (or a clip
+    // acting as one), none after Mouse.hide().
+    bool HandCursor = false;
+    bool CursorHidden = false;
 };
 
 } // namespace axplayer

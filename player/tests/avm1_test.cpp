@@ -583,12 +583,14 @@ TEST(Avm1, ClipWithHandlersActsAsAButton) {
     r.Frames(1);
     MoviePlayer& p = *r.player;
     p.Mouse(MouseEvent::Move, 30, 30);
+    EXPECT_TRUE(p.HandCursor);
     p.Mouse(MouseEvent::LeftDown, 30, 30);
     p.Mouse(MouseEvent::LeftUp, 30, 30);
     p.Mouse(MouseEvent::LeftDown, 30, 30);
     p.Mouse(MouseEvent::Move, 150, 150);
     p.Mouse(MouseEvent::LeftUp, 150, 150);
     p.Mouse(MouseEvent::Move, 5, 5);
+    EXPECT_FALSE(p.HandCursor);
     EXPECT_EQ(r.traces, (Lines{"onRollOver btn", "onPress btn", "onRelease btn", "onPress btn", "onDragOut btn",
                                "onReleaseOutside btn"}));
 }
