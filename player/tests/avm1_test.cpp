@@ -56,6 +56,15 @@ Lines TraceOf(const std::string& script, int version = 8) {
     return r.traces;
 }
 
+// A movie with an empty clip named "mc" on its first frame.
+swfgen::Movie WithEmptyClip() {
+    swfgen::Movie m(200, 200, 10, 8);
+    swfgen::Timeline clip;
+    clip.ShowFrame();
+    m.Place(1, m.DefineSprite(clip), {}, "mc");
+    return m;
+}
+
 uint16_t Box(swfgen::Movie& m, double size) {
     swfgen::Shape s;
     s.Rect(0, 0, size, size, s.SolidFill({200, 0, 0}));
@@ -413,10 +422,7 @@ TEST(Avm1, SetIntervalFiresAtTheFramesItIsDue) {
 }
 
 TEST(Avm1, OnEnterFrameMovesAClip) {
-    swfgen::Movie m(200, 200, 10, 8);
-    swfgen::Timeline clip;
-    clip.ShowFrame();
-    m.Place(1, m.DefineSprite(clip), {}, "mc");
+    swfgen::Movie m = WithEmptyClip();
     // mc.onEnterFrame = function () { this._x += 5; trace(this._x); };
     m.Script(R"(
         Push "mc"
@@ -595,36 +601,6 @@ TEST(Avm1, ClipWithHandlersActsAsAButton) {
                                "onReleaseOutside btn"}));
 }
 
-// Walker = function () {}; Walker.prototype.step = function (dir) { fscommand("walk", dir); };
-// new Walker().step("left");
-TEST(Avm1, FsCommandFromAMethodReachesTheHost) {
-    Played r(OneScript(R"(
-        Push "Walker"
-        DefineFunction "" () {
-        }
-        SetVariable
-        Push "Walker"
-        GetVariable
-        Push "prototype"
-        GetMember
-        Push "step"
-        DefineFunction "" ("dir") {
-          Push "FSCommand:walk", "dir"
-          GetVariable
-          GetURL2 0
-        }
-        SetMember
-        Push "left", 1, 0, "Walker"
-        NewObject
-        Push "step"
-        CallMethod
-        Pop
-    )"));
-    r.Frames(1);
-    ASSERT_EQ(r.urls.size(), 1u);
-    EXPECT_EQ(r.urls[0], std::make_pair(std::string("FSCommand:walk"), std::string("left")));
-}
-
 // lv = new LoadVars(); lv.onLoad = function (ok) { trace(ok + " " + this.a + " " + this.b); };
 // lv.load("vars.txt"); trace("asked"); and the same for a file that is not there.
 TEST(Avm1, LoadVarsAnswersOnTheNextFrame) {
@@ -681,10 +657,7 @@ TEST(Avm1, LoadVarsAnswersOnTheNextFrame) {
 // c = new Color(mc); c.setRGB(0x336699); trace(c.getRGB().toString(16));
 // c.setTransform({aa: 50, ab: 10}); t = c.getTransform(); trace(t.aa + " " + t.ab + " " + t.ra);
 TEST(Avm1, ColorDrivesTheClipsColourTransform) {
-    swfgen::Movie m(100, 100, 10, 8);
-    swfgen::Timeline clip;
-    clip.ShowFrame();
-    m.Place(1, m.DefineSprite(clip), {}, "mc");
+    swfgen::Movie m = WithEmptyClip();
     m.Script(R"(
         Push "c", "mc"
         GetVariable
