@@ -14,3 +14,9 @@ function(ax_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# A build path as Windows programs under Wine see it.
+function(ax_windows_path var path)
+  string(REPLACE "/" "\\\\" path "Z:${path}")
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()

@@ -229,9 +229,11 @@ std::vector<uint8_t> BuildCharacterMovie(bool compressed) {
         m.ShowFrame();
     };
     m.Place(20, controls, centre, "controls");
-    frame("idle", idle, Actions().FSCommand("setmovement", "none"));
+    // It sets off walking about the desktop as soon as it starts, turning
+    // round when the runtime reports steps the other way.
     frame("walk", walk,
-          Actions().FSCommand("setmovenotificationhorizontal", "stepx").FSCommand("setmovement", "random"));
+          Actions().FSCommand("setmovenotificationhorizontal", "stepx").FSCommand("setmovement", "bouncing,2"));
+    frame("idle", idle, Actions().FSCommand("setmovement", "none"));
     frame("jump", jump, Actions().FSCommand("setmovement", "none"));
     frame("sleep", sleep, Actions().FSCommand("setmovement", "none"));
     return m.Bytes(compressed);

@@ -50,8 +50,16 @@ Matrix DisplayObject::WorldMatrix() const {
 }
 
 bool ShapeObject::LocalBounds(Rect& out) const {
-    out = shape->bounds;
+    out = Current().bounds;
     return true;
+}
+
+const ShapeDef& ShapeObject::Current() const {
+    if (morph && morphedRatio_ != ratio) {
+        shape = std::make_shared<ShapeDef>(morph->At(ratio / 65535.0));
+        morphedRatio_ = ratio;
+    }
+    return *shape;
 }
 
 std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level) {
@@ -65,6 +73,9 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     switch (c.kind) {
     case Character::Kind::Shape:
         obj = std::make_shared<ShapeObject>(stage, c.shape);
+        break;
+    case Character::Kind::Morph:
+        obj = std::make_shared<ShapeObject>(stage, c.morph);
         break;
     case Character::Kind::Sprite:
         obj = std::make_shared<Clip>(stage, c.sprite);

@@ -79,8 +79,17 @@ protected:
 class ShapeObject : public DisplayObject {
 public:
     ShapeObject(Stage& s, std::shared_ptr<const ShapeDef> def) : DisplayObject(Kind::Shape, s), shape(std::move(def)) {}
+    // A morph shape: Current() follows the ratio it is placed with.
+    ShapeObject(Stage& s, std::shared_ptr<const MorphShapeDef> def)
+        : DisplayObject(Kind::Shape, s), shape(std::make_shared<ShapeDef>()), morph(std::move(def)) {}
     bool LocalBounds(Rect& out) const override;
-    std::shared_ptr<const ShapeDef> shape;
+    const ShapeDef& Current() const;
+    // For a morph, the shape at the ratio last drawn.
+    mutable std::shared_ptr<const ShapeDef> shape;
+    std::shared_ptr<const MorphShapeDef> morph;
+
+private:
+    mutable int morphedRatio_ = -1; // of `shape`, for morphs
 };
 
 class OtherObject : public DisplayObject {

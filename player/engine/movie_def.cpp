@@ -174,6 +174,7 @@ private:
         ByteReader r = file.Reader(t);
         switch (t.code) {
         case tag::ShowFrame:
+            Charge(sizeof(frame), r);
             tl.frames.push_back(std::move(frame));
             frame.clear();
             break;
@@ -193,7 +194,7 @@ private:
                 }
             }
             if (!c.place.hasCharacter && !c.place.move) break; // nothing to do
-            frame.push_back(std::move(c));
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::RemoveObject:
@@ -202,14 +203,14 @@ private:
             c.kind = FrameCommand::Kind::Remove;
             if (t.code == tag::RemoveObject) r.U16();
             c.depth = r.U16();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::DoAction: {
             FrameCommand c;
             c.kind = FrameCommand::Kind::Actions;
             c.actions = r.Rest();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::DoInitAction: {
@@ -217,7 +218,7 @@ private:
             c.kind = FrameCommand::Kind::InitActions;
             r.U16(); // sprite id: the actions run once, before the frame's own
             c.actions = r.Rest();
-            frame.push_back(c);
+            Emit(frame, std::move(c), r);
             break;
         }
         case tag::ExportAssets: {
@@ -248,13 +249,17 @@ private:
                           : t.code == tag::DefineShape3 ? 3
                                                         : 4;
             uint16_t id = r.U16();
-            auto shape = std::make_shared<ShapeDef>(ReadShape(r, version));
+            auto shape = std::make_shared<ShapeDef>(ReadShape(r, version, &def_.budget));
             shape->id = id;
-            Character c;
-            c.kind = Character::Kind::Shape;
-            c.tagCode = t.code;
-            c.shape = std::move(shape);
-            Define(id, std::move(c));
+            Define(id, {.kind = Character::Kind::Shape, .tagCode = t.code, .shape = std::move(shape)});
+            break;
+        }
+        case tag::DefineMorphShape:
+        case tag::DefineMorphShape2: {
+            uint16_t id = r.U16();
+            auto morph = std::make_shared<MorphShapeDef>(
+                ReadMorphShape(r, t.code == tag::DefineMorphShape2 ? 2 : 1, &def_.budget));
+            Define(id, {.kind = Character::Kind::Morph, .tagCode = t.code, .morph = std::move(morph)});
             break;
         }
         case tag::DefineSprite: {
@@ -262,7 +267,10 @@ private:
             r.U16(); // frame count: the ShowFrame tags decide
             if (nesting >= kMaxSpriteNesting) r.Fail("sprites nested too deeply");
             auto tl2 = std::make_shared<TimelineDef>();
-            auto inner = file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id));
+            std::string cut;
+            auto inner =
+                file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id), &cut);
+            if (!cut.empty()) def_.problems.push_back(cut);
             ReadTimeline(inner, *tl2, nesting + 1);
             Character c;
             c.kind = Character::Kind::Sprite;
@@ -281,19 +289,19 @@ private:
             Define(id, std::move(c));
             break;
         }
-        case tag::DefineBitsLossless:
-        case tag::DefineBitsLossless2: {
-            uint16_t id = r.U16();
-            Character c;
-            c.kind = Character::Kind::Bitmap;
-            c.tagCode = t.code;
-            c.bitmap = std::make_shared<BitmapDef>(ReadLosslessBitmap(r, t.code == tag::DefineBitsLossless2 ? 2 : 1));
-            Define(id, std::move(c));
-            break;
-        }
         case tag::DefineBits:
         case tag::DefineBitsJpeg2:
         case tag::DefineBitsJpeg3:
+        case tag::DefineBitsJpeg4:
+        case tag::DefineBitsLossless:
+        case tag::DefineBitsLossless2: {
+            // Decoded on first use: a movie may hold many it never shows.
+            Define(r.U16(), {.kind = Character::Kind::Bitmap, .tagCode = t.code, .bitmapTag = t});
+            break;
+        }
+        case tag::JpegTables:
+            if (def_.jpegTables.empty()) def_.jpegTables = r.Rest();
+            break;
         case tag::DefineFont:
         case tag::DefineFont2:
         case tag::DefineFont3:
@@ -302,8 +310,6 @@ private:
         case tag::DefineText2:
         case tag::DefineEditText:
         case tag::DefineSound:
-        case tag::DefineMorphShape:
-        case tag::DefineMorphShape2:
         case tag::DefineVideoStream:
         case tag::DefineBinaryData: {
             // Characters we do not draw: placing them shows nothing.
@@ -326,6 +332,16 @@ private:
             ++def_.skippedTags[t.code];
             break;
         }
+    }
+
+    void Charge(size_t bytes, const ByteReader& r) {
+        if (!def_.budget.Take(bytes))
+            r.Fail("memory budget of " + std::to_string(def_.budget.Limit() >> 20) + " MB exceeded by the timeline");
+    }
+
+    void Emit(std::vector<FrameCommand>& frame, FrameCommand c, const ByteReader& r) {
+        Charge(sizeof(FrameCommand) + c.place.name.size(), r);
+        frame.push_back(std::move(c));
     }
 
     void Define(uint16_t id, Character c) {

@@ -13,6 +13,7 @@
 
 #include "avm1/clip_actions.h"
 #include "swf/bitmap.h"
+#include "swf/morph_shape.h"
 #include "swf/shape.h"
 #include "swf/swf_file.h"
 
@@ -88,13 +89,14 @@ struct ButtonDef {
 };
 
 struct Character {
-    enum class Kind { Shape, Sprite, Button, Bitmap, Other };
+    enum class Kind { Shape, Morph, Sprite, Button, Bitmap, Other };
     Kind kind = Kind::Other;
     uint16_t tagCode = 0;
-    std::shared_ptr<const ShapeDef> shape;
-    std::shared_ptr<const TimelineDef> sprite;
-    std::shared_ptr<const ButtonDef> button;
-    std::shared_ptr<const BitmapDef> bitmap;
+    std::shared_ptr<const ShapeDef> shape = {};
+    std::shared_ptr<const MorphShapeDef> morph = {};
+    std::shared_ptr<const TimelineDef> sprite = {};
+    std::shared_ptr<const ButtonDef> button = {};
+    Tag bitmapTag = {}; // Bitmap: decoded on first use (engine/bitmap_store.h)
 };
 
 struct MovieDef {
@@ -102,6 +104,9 @@ struct MovieDef {
     TimelineDef root;
     std::unordered_map<uint16_t, Character> dictionary;
     Rgba background{255, 255, 255, 255};
+    std::span<const uint8_t> jpegTables; // the JPEGTables tag's body, for DefineBits
+    // What parsing took of the movie's memory; decoding bitmaps takes more.
+    MemoryBudget budget;
     // Tags kept but not acted on, by tag code, and problems found in tag
     // bodies (each names its tag); the movie plays without those parts.
     std::map<uint16_t, int> skippedTags;

@@ -9,6 +9,7 @@
 
 #include "avm1/vm.h"
 #include "engine/clip_buttons.h"
+#include "engine/bitmap_store.h"
 #include "engine/display.h"
 #include "engine/player_diagnostics.h"
 #include "render/shape_renderer.h"
@@ -80,10 +81,7 @@ public:
         ++objects_;
         root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
         view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
-        renderer_.bitmaps = [def = def_.get()](uint16_t id) -> const BitmapDef* {
-            auto it = def->dictionary.find(id);
-            return it == def->dictionary.end() ? nullptr : it->second.bitmap.get();
-        };
+        renderer_.bitmaps = [this](uint16_t id) { return bitmaps_.Get(id); };
         for (const auto& p : def_->problems) AddProblem(p);
     }
 
@@ -334,6 +332,7 @@ public:
         RenderObject(*root_, Matrix{}, ColorTransform{});
         if (renderer_.LimitHits() != hitsBefore)
             AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
+        for (const auto& p : bitmaps_.TakeProblems()) AddProblem(p);
         NeedsRedraw = false;
     }
 
@@ -623,7 +622,7 @@ private:
         ColorTransform cx = parentCx * obj.colorTransform;
         switch (obj.kind) {
         case DisplayObject::Kind::Shape:
-            renderer_.Draw(*static_cast<const ShapeObject&>(obj).shape, view_ * m, cx, surface_, antiAlias_);
+            renderer_.Draw(static_cast<const ShapeObject&>(obj).Current(), view_ * m, cx, surface_, antiAlias_);
             break;
         case DisplayObject::Kind::Clip:
             RenderList(static_cast<const Clip&>(obj).Children(), m, cx);
@@ -657,6 +656,8 @@ private:
     Surface surface_;
     bool antiAlias_ = true;
     ShapeRenderer renderer_;
+    MemoryBudget budget_{def_->budget};
+    BitmapStore bitmaps_{*def_, budget_};
 
     Point mouse_;
     std::weak_ptr<ButtonObject> hover_, pressed_;

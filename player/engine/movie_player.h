@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "render/surface.h"
+
 namespace axplayer {
 
 struct MovieInfo {
@@ -16,14 +18,6 @@ struct MovieInfo {
     double frameRate = 0; // frames per second, from the 8.8 header field
     uint32_t frameCount = 0;
     uint32_t backgroundRgb = 0; // 0xRRGGBB from SetBackgroundColor, else white
-};
-
-// A premultiplied ARGB destination (0xAARRGGBB words), top row first.
-struct Surface {
-    uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int strideWords = 0; // may be negative for bottom-up buffers
 };
 
 enum class MouseEvent { Move, LeftDown, LeftUp, Leave };

@@ -1,23 +1,28 @@
 #pragma once
-// Turns coverage from the rasterizer into premultiplied ARGB on a surface:
-// solid colours and linear/radial gradients, composited source-over.
+// Paints: what colour each pixel of a fill gets (solid colours, linear,
+// radial and focal gradients with their spread, bitmaps nearest or
+// smoothed), and the single-style fill of rasterizer coverage onto a
+// surface, premultiplied source-over.
 #include <cstdint>
 
-#include "engine/movie_player.h"
 #include "render/rasterizer.h"
+#include "render/surface.h"
 #include "swf/bitmap.h"
 #include "swf/shape.h"
 
 namespace axplayer {
 
 struct Paint {
-    enum class Kind { Solid, Linear, Radial, Bitmap };
+    enum class Kind { Solid, Linear, Radial, Focal, Bitmap };
     Kind kind = Kind::Solid;
     uint32_t color = 0;     // premultiplied 0xAARRGGBB
     uint32_t lut[256] = {}; // gradients: premultiplied colours by ratio
     Matrix toGradient;      // device pixel -> gradient square (-16384..16384), or bitmap pixels
+    FillStyle::Spread spread = FillStyle::Spread::Pad;
+    double focal = 0;
     const BitmapDef* bitmap = nullptr;
     bool repeat = false;
+    bool smooth = false;
     ColorTransform colorTransform; // bitmaps: applied per pixel unless identity
 };
 
@@ -28,6 +33,9 @@ uint32_t Premultiply(Rgba c);
 Paint MakePaint(const FillStyle& fill, const Matrix& toDevice, const ColorTransform& cx,
                 const BitmapDef* bitmap = nullptr);
 Paint MakeSolidPaint(Rgba color, const ColorTransform& cx);
+
+// Writes the paint's premultiplied colours of pixels x..x+len-1 of row y.
+void ShadeSpan(const Paint& paint, int y, int x, int len, uint32_t* out);
 
 // Sweeps the rasterizer's cells onto the surface with the paint.
 void FillCells(Rasterizer& raster, const Surface& surface, const Paint& paint, FillRule rule, bool antiAlias);

@@ -8,8 +8,62 @@ void Rasterizer::Reset(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     cells_.clear();
-    cur_ = {0x7fffffff, 0x7fffffff, 0, 0};
+    cur_ = kNoCell;
+    left_ = 0;
+    right_ = 1;
     limitHit_ = false;
+}
+
+void Rasterizer::SetStyles(uint32_t left, uint32_t right) {
+    if (left == left_ && right == right_) return;
+    Flush();
+    cur_ = kNoCell;
+    left_ = left;
+    right_ = right;
+}
+
+void Rasterizer::PrepareSweep() {
+    Flush();
+    cur_ = kNoCell;
+    SortCells();
+    cells_.clear();
+}
+
+// A counting sort by style that keeps each style's cells in column order.
+// Cells count positively for their right style and negatively for their
+// left one.
+void Rasterizer::SplitRowByStyle(int y) {
+    const Cell* b = sorted_.data() + rowStart_[y];
+    const Cell* e = sorted_.data() + rowStart_[y + 1];
+    rowStyles_.clear();
+    size_t count = 0;
+    auto note = [&](uint32_t style) {
+        if (!style) return;
+        if (style >= styleEnd_.size()) {
+            styleStart_.resize(size_t(style) + 1, 0);
+            styleEnd_.resize(size_t(style) + 1, 0);
+        }
+        if (!styleEnd_[style]) rowStyles_.push_back(style);
+        ++styleEnd_[style];
+        ++count;
+    };
+    for (const Cell* c = b; c < e; ++c) {
+        note(c->left);
+        note(c->right);
+    }
+    std::sort(rowStyles_.begin(), rowStyles_.end());
+    // styleEnd_ holds counts: turn them into runs, styleEnd_ as the cursor.
+    uint32_t at = 0;
+    for (uint32_t s : rowStyles_) {
+        uint32_t n = styleEnd_[s];
+        styleStart_[s] = styleEnd_[s] = at;
+        at += n;
+    }
+    styled_.resize(count);
+    for (const Cell* c = b; c < e; ++c) {
+        if (c->right) styled_[styleEnd_[c->right]++] = *c;
+        if (c->left) styled_[styleEnd_[c->left]++] = {c->x, c->y, -c->cover, -c->area, 0, c->left};
+    }
 }
 
 // Clips to the rows of the box exactly, and to its columns by clamping: a
@@ -236,6 +290,7 @@ void Rasterizer::SortCells() {
         if (c.y >= 0 && c.y < height_) sorted_[rowStart_[c.y + 1]++] = c;
     }
     // rowStart_[y] is now the start of row y and rowStart_[y + 1] its end.
+    auto before = [](const Cell& l, const Cell& r) { return l.x < r.x; };
     for (int y = 0; y < height_; ++y) {
         Cell* b = sorted_.data() + rowStart_[y];
         Cell* e = sorted_.data() + rowStart_[y + 1];
@@ -243,14 +298,14 @@ void Rasterizer::SortCells() {
             for (Cell* i = b + 1; i < e; ++i) {
                 Cell v = *i;
                 Cell* j = i;
-                while (j > b && (j - 1)->x > v.x) {
+                while (j > b && before(v, *(j - 1))) {
                     *j = *(j - 1);
                     --j;
                 }
                 *j = v;
             }
         } else {
-            std::sort(b, e, [](const Cell& l, const Cell& r) { return l.x < r.x; });
+            std::sort(b, e, before);
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "render/shape_renderer.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace axplayer {
 
@@ -15,6 +14,31 @@ int CurveSteps(Point p0, Point c, Point p1) {
     double dev = std::sqrt(dx * dx + dy * dy) / 4;
     if (!std::isfinite(dev)) return 1;
     return std::clamp(int(std::ceil(std::sqrt(dev / 0.1))), 1, 64);
+}
+
+// Rough device bounds of the shape; false when it cannot touch the surface.
+bool MayTouch(const ShapeDef& shape, const Matrix& toDevice, const Surface& surface) {
+    const Rect& b = shape.bounds;
+    Point corners[4] = {toDevice.Apply(b.xMin, b.yMin), toDevice.Apply(b.xMax, b.yMin), toDevice.Apply(b.xMin, b.yMax),
+                        toDevice.Apply(b.xMax, b.yMax)};
+    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (auto& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // Bounds exclude half the line width; allow a margin.
+    double margin = 2 + 0.5 * 255 * std::sqrt(std::fabs(toDevice.Determinant()));
+    return !(maxX < -margin || maxY < -margin || minX > surface.width + margin || minY > surface.height + margin);
+}
+
+// Stroke width in pixels: scaled with the shape unless the style asks not
+// to be, and never thinner than one pixel (hairlines included).
+double StrokeWidth(const LineStyle& ls, const Matrix& toDevice) {
+    double scale = ls.noHScale || ls.noVScale ? 1 / kTwipsPerPixel : std::sqrt(std::fabs(toDevice.Determinant()));
+    double w = ls.width * scale;
+    return std::isfinite(w) ? std::max(w, 1.0) : 1.0;
 }
 
 } // namespace
@@ -41,100 +65,132 @@ void ShapeRenderer::Flatten(const ShapeDef& shape, const Matrix& m) {
     edgeStart_.push_back(static_cast<uint32_t>(points_.size()));
 }
 
-void ShapeRenderer::AddEdge(size_t edge, bool reversed) {
+void ShapeRenderer::AddEdge(size_t edge) {
     uint32_t b = edgeStart_[edge], e = edgeStart_[edge + 1];
-    if (!reversed) {
-        for (uint32_t i = b + 1; i < e; ++i)
-            raster_.AddLine(points_[i - 1].x, points_[i - 1].y, points_[i].x, points_[i].y);
-    } else {
-        for (uint32_t i = e - 1; i > b; --i)
-            raster_.AddLine(points_[i].x, points_[i].y, points_[i - 1].x, points_[i - 1].y);
-    }
+    for (uint32_t i = b + 1; i < e; ++i)
+        raster_.AddLine(points_[i - 1].x, points_[i - 1].y, points_[i].x, points_[i].y);
 }
 
-// All bodies and discs share one orientation so that the non-zero rule
-// unions them.
-void ShapeRenderer::AddDisc(Point c, double r) {
-    int n = r < 2 ? 8 : r < 8 ? 16 : 32;
-    Point prev{c.x + r, c.y};
-    for (int i = 1; i <= n; ++i) {
-        double a = -2 * std::numbers::pi * i / n;
-        Point p{c.x + r * std::cos(a), c.y + r * std::sin(a)};
-        raster_.AddLine(prev.x, prev.y, p.x, p.y);
-        prev = p;
-    }
+const BitmapDef* ShapeRenderer::BitmapOf(const FillStyle& fill) const {
+    return fill.kind == FillStyle::Kind::Bitmap && bitmaps ? bitmaps(fill.bitmapId) : nullptr;
 }
 
-void ShapeRenderer::AddStroke(size_t edge, double hw) {
-    uint32_t b = edgeStart_[edge], e = edgeStart_[edge + 1];
-    AddDisc(points_[b], hw);
-    for (uint32_t i = b + 1; i < e; ++i) {
-        Point p0 = points_[i - 1], p1 = points_[i];
-        double dx = p1.x - p0.x, dy = p1.y - p0.y;
-        double len = std::sqrt(dx * dx + dy * dy);
-        if (len > 0) {
-            double nx = -dy / len * hw, ny = dx / len * hw;
-            raster_.AddLine(p0.x + nx, p0.y + ny, p1.x + nx, p1.y + ny);
-            raster_.AddLine(p1.x + nx, p1.y + ny, p1.x - nx, p1.y - ny);
-            raster_.AddLine(p1.x - nx, p1.y - ny, p0.x - nx, p0.y - ny);
-            raster_.AddLine(p0.x - nx, p0.y - ny, p0.x + nx, p0.y + ny);
+void ShapeRenderer::FillGroup(const ShapeDef& shape, const StyleGroup& g, size_t edgeEnd, const Matrix& toDevice,
+                              const ColorTransform& cx, const Surface& surface, bool antiAlias) {
+    if (!g.fillCount) return;
+    raster_.Reset(surface.width, surface.height);
+    for (size_t i = g.firstEdge; i < edgeEnd; ++i) {
+        const Edge& e = shape.edges[i];
+        if (e.fill0 == e.fill1) continue;
+        raster_.SetStyles(e.fill0, e.fill1);
+        AddEdge(i);
+    }
+    if (raster_.Empty()) return;
+    paints_.clear();
+    for (uint32_t f = 0; f < g.fillCount; ++f) {
+        const FillStyle& fill = shape.fills[g.firstFill + f];
+        paints_.push_back(MakePaint(fill, toDevice, cx, BitmapOf(fill)));
+    }
+    mixer_.Fill(raster_, surface, paints_, g.firstFill + 1,
+                shape.nonZeroWinding ? FillRule::NonZero : FillRule::EvenOdd, antiAlias);
+    if (raster_.LimitHit()) ++limitHits_;
+}
+
+// Strokes the paths of one line style: consecutive edges that meet are one
+// path, joined at their corners.
+void ShapeRenderer::StrokeLine(const ShapeDef& shape, uint32_t line, size_t edgeBegin, size_t edgeEnd,
+                               const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
+                               bool antiAlias) {
+    const LineStyle& ls = shape.lines[line - 1];
+    double width = StrokeWidth(ls, toDevice);
+    StrokeStyle style{width / 2, ls.startCap, ls.endCap, ls.join, ls.miterLimit};
+    // Hinted strokes sit on whole pixels: odd widths centred in a pixel.
+    double snapOffset = std::lround(width) % 2 ? 0.5 : 0;
+    raster_.Reset(surface.width, surface.height);
+    auto flush = [&] {
+        if (chain_.empty()) return;
+        bool closed = !ls.noClose && chain_.size() > 2 && chain_.front().x == chain_.back().x &&
+                      chain_.front().y == chain_.back().y;
+        stroker_.Stroke(chain_, chainCorners_, closed, style);
+        chain_.clear();
+        chainCorners_.clear();
+    };
+    size_t previous = SIZE_MAX;
+    for (size_t i = edgeBegin; i < edgeEnd; ++i) {
+        const Edge& e = shape.edges[i];
+        if (e.line != line) continue;
+        bool continues = previous != SIZE_MAX && previous + 1 == i && shape.edges[previous].x1 == e.x0 &&
+                         shape.edges[previous].y1 == e.y0;
+        if (!continues) flush();
+        previous = i;
+        uint32_t b = edgeStart_[i] + (chain_.empty() ? 0 : 1), end = edgeStart_[i + 1];
+        for (uint32_t k = b; k < end; ++k) {
+            Point p = points_[k];
+            if (ls.pixelHinting) p = {std::floor(p.x) + snapOffset, std::floor(p.y) + snapOffset};
+            chain_.push_back(p);
+            chainCorners_.push_back(k == edgeStart_[i] || k + 1 == end);
         }
-        AddDisc(p1, hw);
     }
+    flush();
+    if (raster_.Empty()) return;
+    Paint paint = ls.hasFill ? MakePaint(ls.fill, toDevice, cx, BitmapOf(ls.fill)) : MakeSolidPaint(ls.color, cx);
+    FillCells(raster_, surface, paint, FillRule::NonZero, antiAlias);
+    if (raster_.LimitHit()) ++limitHits_;
 }
 
 void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx,
                          const Surface& surface, bool antiAlias) {
     if (shape.edges.empty() || surface.width <= 0 || surface.height <= 0) return;
-    // Skip shapes entirely outside the surface.
-    {
-        const Rect& b = shape.bounds;
-        Point corners[4] = {toDevice.Apply(b.xMin, b.yMin), toDevice.Apply(b.xMax, b.yMin),
-                            toDevice.Apply(b.xMin, b.yMax), toDevice.Apply(b.xMax, b.yMax)};
-        double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-        for (auto& p : corners) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        // Bounds exclude half the line width; allow a margin.
-        double margin = 2 + 0.5 * 255 * std::sqrt(std::fabs(toDevice.Determinant()));
-        if (maxX < -margin || maxY < -margin || minX > surface.width + margin || minY > surface.height + margin) return;
+    if (!MayTouch(shape, toDevice, surface)) return;
+    ShapeCache::Key key{shape.serial, toDevice, cx, antiAlias, surface.width, surface.height};
+    if (const ShapeCache::Picture* cached = cache_.Find(key)) {
+        ShapeCache::Composite(*cached, surface);
+        return;
     }
     Flatten(shape, toDevice);
-    for (uint32_t f = 1; f <= shape.fills.size(); ++f) {
-        raster_.Reset(surface.width, surface.height);
-        for (size_t i = 0; i < shape.edges.size(); ++i) {
-            const Edge& e = shape.edges[i];
-            if (e.fill0 == e.fill1) continue;
-            if (e.fill1 == f)
-                AddEdge(i, false);
-            else if (e.fill0 == f)
-                AddEdge(i, true);
-        }
-        if (raster_.Empty()) continue;
-        const FillStyle& fill = shape.fills[f - 1];
-        const BitmapDef* bitmap = fill.kind == FillStyle::Kind::Bitmap && bitmaps ? bitmaps(fill.bitmapId) : nullptr;
-        Paint paint = MakePaint(fill, toDevice, cx, bitmap);
-        FillCells(raster_, surface, paint, FillRule::EvenOdd, antiAlias);
-        if (raster_.LimitHit()) ++limitHits_;
+    // The picture covers the flattened points, widened by the widest
+    // stroke (and its miters), within the surface.
+    double margin = 2;
+    for (const LineStyle& ls : shape.lines)
+        margin = std::max(margin, 2 + StrokeWidth(ls, toDevice) * std::max(1.0, ls.miterLimit) / 2);
+    double minX = surface.width, minY = surface.height, maxX = 0, maxY = 0;
+    for (const Point& p : points_) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
     }
-    double scale = std::sqrt(std::fabs(toDevice.Determinant()));
-    for (uint32_t l = 1; l <= shape.lines.size(); ++l) {
-        raster_.Reset(surface.width, surface.height);
-        // Hairlines and thin lines stay one pixel wide, as players draw them.
-        double hw = std::max(shape.lines[l - 1].width * scale, 1.0) / 2;
-        bool any = false;
-        for (size_t i = 0; i < shape.edges.size(); ++i) {
-            if (shape.edges[i].line == l) {
-                AddStroke(i, hw);
-                any = true;
-            }
-        }
-        if (!any) continue;
-        FillCells(raster_, surface, MakeSolidPaint(shape.lines[l - 1].color, cx), FillRule::NonZero, antiAlias);
-        if (raster_.LimitHit()) ++limitHits_;
+    int x0 = int(std::clamp(std::floor(minX - margin), 0.0, double(surface.width)));
+    int y0 = int(std::clamp(std::floor(minY - margin), 0.0, double(surface.height)));
+    int x1 = int(std::clamp(std::ceil(maxX + margin), 0.0, double(surface.width)));
+    int y1 = int(std::clamp(std::ceil(maxY + margin), 0.0, double(surface.height)));
+    if (x1 <= x0 || y1 <= y0) return;
+    ShapeCache::Picture* picture = cache_.Add(key, x0, y0, x1 - x0, y1 - y0);
+    if (!picture) {
+        DrawFlattened(shape, toDevice, cx, surface, antiAlias);
+        return;
+    }
+    for (Point& p : points_) {
+        p.x -= x0;
+        p.y -= y0;
+    }
+    DrawFlattened(shape, Matrix::Translate(-x0, -y0) * toDevice, cx,
+                  Surface{picture->pixels.data(), picture->width, picture->height, picture->width}, antiAlias);
+    ShapeCache::Composite(*picture, surface);
+}
+
+void ShapeRenderer::DrawFlattened(const ShapeDef& shape, const Matrix& toDevice, const ColorTransform& cx,
+                                  const Surface& surface, bool antiAlias) {
+    // A shape built without groups is one group of all its styles.
+    const StyleGroup whole{0, 0, uint32_t(shape.fills.size()), 0, uint32_t(shape.lines.size())};
+    std::span<const StyleGroup> groups = shape.groups;
+    if (groups.empty()) groups = {&whole, 1};
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const StyleGroup& g = groups[gi];
+        size_t edgeEnd = gi + 1 < groups.size() ? groups[gi + 1].firstEdge : shape.edges.size();
+        FillGroup(shape, g, edgeEnd, toDevice, cx, surface, antiAlias);
+        for (uint32_t l = 0; l < g.lineCount; ++l)
+            StrokeLine(shape, g.firstLine + l + 1, g.firstEdge, edgeEnd, toDevice, cx, surface, antiAlias);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "swf/shape.h"
 
+#include <atomic>
+
 namespace axplayer {
 
 namespace {
@@ -7,8 +9,12 @@ namespace {
 Rgba ReadColor(ByteReader& r, int version) { return version >= 3 ? ReadRgba(r) : ReadRgb(r); }
 
 void ReadGradient(ByteReader& r, int version, FillStyle& f) {
-    r.UB(2); // spread mode: pad is drawn for all
-    r.UB(2); // interpolation mode: RGB for all
+    uint32_t spread = r.UB(2);
+    // The reserved spread value draws as pad, as players do.
+    f.spread = spread == 1   ? FillStyle::Spread::Reflect
+               : spread == 2 ? FillStyle::Spread::Repeat
+                             : FillStyle::Spread::Pad;
+    f.linearRgb = r.UB(2) == 1;
     int n = int(r.UB(4));
     f.stops.resize(n);
     for (auto& s : f.stops) {
@@ -26,17 +32,10 @@ std::vector<LineStyle> ReadLineStyles(ByteReader& r, int version) {
         LineStyle ls;
         ls.width = r.U16();
         if (version >= 4) {
-            r.UB(2); // start cap
-            uint32_t join = r.UB(2);
-            bool hasFill = r.Flag();
-            r.UB(5);                // no h/v scale, pixel hinting, reserved
-            r.UB(1);                // no close
-            r.UB(2);                // end cap
-            if (join == 2) r.U16(); // miter limit
-            if (hasFill) {
-                FillStyle f = ReadFillStyle(r, version);
-                ls.color =
-                    f.kind == FillStyle::Kind::Solid ? f.color : (f.stops.empty() ? Rgba{} : f.stops.front().color);
+            ReadLineStyleFlags(r, ls);
+            if (ls.hasFill) {
+                ls.fill = ReadFillStyle(r, version);
+                ls.color = ls.fill.kind == FillStyle::Kind::Solid ? ls.fill.color : Rgba{};
             } else {
                 ls.color = ReadRgba(r);
             }
@@ -58,6 +57,26 @@ std::vector<FillStyle> ReadFillStyles(ByteReader& r, int version) {
 }
 
 } // namespace
+
+void ReadLineStyleFlags(ByteReader& r, LineStyle& ls) {
+    auto cap = [](uint32_t v) { return v == 1 ? CapStyle::None : v == 2 ? CapStyle::Square : CapStyle::Round; };
+    ls.startCap = cap(r.UB(2));
+    uint32_t join = r.UB(2);
+    ls.join = join == 1 ? JoinStyle::Bevel : join == 2 ? JoinStyle::Miter : JoinStyle::Round;
+    ls.hasFill = r.Flag();
+    ls.noHScale = r.Flag();
+    ls.noVScale = r.Flag();
+    ls.pixelHinting = r.Flag();
+    r.UB(5); // reserved
+    ls.noClose = r.Flag();
+    ls.endCap = cap(r.UB(2));
+    if (join == 2) ls.miterLimit = r.U16() / 256.0;
+}
+
+uint64_t NewShapeSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 
 FillStyle ReadFillStyle(ByteReader& r, int version) {
     FillStyle f;
@@ -83,6 +102,7 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     case 0x43:
         f.kind = FillStyle::Kind::Bitmap;
         f.repeat = type == 0x40 || type == 0x42;
+        f.smooth = type == 0x40 || type == 0x41;
         f.bitmapId = r.U16();
         f.matrix = ReadMatrix(r);
         break;
@@ -92,12 +112,15 @@ FillStyle ReadFillStyle(ByteReader& r, int version) {
     return f;
 }
 
-void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyles) {
+void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, ShapeRecords kind, MemoryBudget* budget) {
+    bool withStyles = kind == ShapeRecords::WithStyles;
+    constexpr size_t kEdgesPerCharge = 4096;
     uint32_t fillBase = 0, lineBase = 0;
     if (withStyles) {
         shape.fills = ReadFillStyles(r, version);
         shape.lines = ReadLineStyles(r, version);
     }
+    shape.groups.push_back({0, 0, uint32_t(shape.fills.size()), 0, uint32_t(shape.lines.size())});
     int fillBits = int(r.UB(4));
     int lineBits = int(r.UB(4));
     int32_t x = 0, y = 0;
@@ -142,7 +165,11 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
             e.fill0 = fill0;
             e.fill1 = fill1;
             e.line = line;
-            if (fill0 || fill1 || line) shape.edges.push_back(e);
+            if (withStyles && !(fill0 || fill1 || line)) continue;
+            if (budget && shape.edges.size() % kEdgesPerCharge == 0 && !budget->Take(kEdgesPerCharge * sizeof(Edge)))
+                r.Fail("memory budget of " + std::to_string(budget->Limit() >> 20) + " MB exceeded at " +
+                       std::to_string(shape.edges.size()) + " edges");
+            shape.edges.push_back(e);
             continue;
         }
         bool newStyles = r.Flag();
@@ -166,6 +193,8 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
             auto lines = ReadLineStyles(r, version);
             shape.fills.insert(shape.fills.end(), fills.begin(), fills.end());
             shape.lines.insert(shape.lines.end(), lines.begin(), lines.end());
+            shape.groups.push_back(
+                {uint32_t(shape.edges.size()), fillBase, uint32_t(fills.size()), lineBase, uint32_t(lines.size())});
             fillBits = int(r.UB(4));
             lineBits = int(r.UB(4));
             fill0 = fill1 = line = 0;
@@ -176,14 +205,14 @@ void ReadShapeRecords(ByteReader& r, int version, ShapeDef& shape, bool withStyl
     }
 }
 
-ShapeDef ReadShape(ByteReader& r, int version) {
+ShapeDef ReadShape(ByteReader& r, int version, MemoryBudget* budget) {
     ShapeDef s;
     s.bounds = ReadRect(r);
     if (version >= 4) {
         ReadRect(r); // edge bounds
-        r.U8();      // winding rule and stroke hints
+        s.nonZeroWinding = r.U8() & 0x04;
     }
-    ReadShapeRecords(r, version, s, true);
+    ReadShapeRecords(r, version, s, ShapeRecords::WithStyles, budget);
     return s;
 }
 

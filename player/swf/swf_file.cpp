@@ -135,6 +135,8 @@ const char* KnownTagName(uint16_t code) {
         return "DefineBinaryData";
     case tag::DefineFontName:
         return "DefineFontName";
+    case tag::DefineBitsJpeg4:
+        return "DefineBitsJPEG4";
     case tag::DefineFont4:
         return "DefineFont4";
     default:
@@ -219,13 +221,19 @@ std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
     h.frameRate = r.U16() / 256.0;
     h.frameCount = r.U16();
     size_t start = 8 + r.Pos();
-    file->tags_ = file->ReadTags(start, file->data_.size() - start, "SWF file");
+    std::string cut;
+    file->tags_ = file->ReadTags(start, file->data_.size() - start, "SWF file", &cut);
+    if (!cut.empty()) file->warning_ += (file->warning_.empty() ? "" : "; ") + cut;
     return file;
 }
 
-std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::string& where) const {
+std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut) const {
     std::vector<Tag> tags;
     ByteReader r(std::span<const uint8_t>(data_).subspan(offset, length), where, offset);
+    auto cutOff = [&](const std::string& what) {
+        if (!cut) throw SwfError(what);
+        *cut = what + "; the " + std::to_string(tags.size()) + " tags before it play";
+    };
     while (!r.AtEnd()) {
         if (r.Remaining() < 2) break; // trailing padding byte: tolerated
         size_t at = offset + r.Pos();
@@ -233,15 +241,19 @@ std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::stri
         Tag t;
         t.code = codeAndLength >> 6;
         uint32_t len = codeAndLength & 0x3f;
+        std::string here = TagName(t.code) + " at file offset " + std::to_string(at);
         if (len == 0x3f) {
-            if (r.Remaining() < 4)
-                throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": long header cut off");
+            if (r.Remaining() < 4) {
+                cutOff(here + ": long header cut off");
+                break;
+            }
             len = r.U32();
         }
-        if (len > r.Remaining())
-            throw SwfError(TagName(t.code) + " at file offset " + std::to_string(at) + ": length " +
-                           std::to_string(len) + " runs past the end of " + where + " (" +
-                           std::to_string(r.Remaining()) + " bytes left)");
+        if (len > r.Remaining()) {
+            cutOff(here + ": length " + std::to_string(len) + " runs past the end of " + where + " (" +
+                   std::to_string(r.Remaining()) + " bytes left)");
+            break;
+        }
         t.offset = static_cast<uint32_t>(offset + r.Pos());
         t.length = len;
         r.Skip(len);

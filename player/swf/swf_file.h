@@ -76,6 +76,7 @@ enum : uint16_t {
     DefineSceneAndFrameLabelData = 86,
     DefineBinaryData = 87,
     DefineFontName = 88,
+    DefineBitsJpeg4 = 90,
     DefineFont4 = 91,
 };
 }
@@ -113,10 +114,14 @@ public:
     }
     // A reader over one tag's body whose errors name the tag.
     ByteReader Reader(const Tag& t) const { return ByteReader(Body(t), TagName(t.code), t.offset); }
-    // The tags inside a slice (a DefineSprite's control tags), up to End.
-    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where) const;
-    // Set when the stated length or the End tag did not match the bytes found
-    // (players accept such files; we note it).
+    // The tags inside a slice (a DefineSprite's control tags), up to End. A
+    // tag cut off by the end of the slice throws, or when `cut` is given,
+    // ends the list there and is described in *cut.
+    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where,
+                              std::string* cut = nullptr) const;
+    // Set when the stated length or the End tag did not match the bytes found,
+    // or the file is cut inside a tag (players accept such files and play
+    // the tags before the cut; we note it).
     const std::string& Warning() const { return warning_; }
 
 private:

@@ -29,10 +29,11 @@ struct Character {
     }
 };
 
-TEST(Character, StartsIdleAndPaintsOnlyTheCreature) {
+TEST(Character, StartsWalkingAndPaintsOnlyTheCreature) {
     Character c;
     EXPECT_EQ(c.player->CurrentFrame(), 0u);
-    EXPECT_EQ(c.commands, std::vector<std::string>{"FSCommand:setmovement(none)"});
+    EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)",
+                                                    "FSCommand:setmovement(bouncing,2)"}));
     auto px = c.Frame();
     size_t painted = 0;
     for (uint32_t p : px) painted += (p >> 24) != 0;
@@ -47,11 +48,13 @@ TEST(Character, StartsIdleAndPaintsOnlyTheCreature) {
 TEST(Character, KeysChooseTheMoves) {
     Character c;
     MoviePlayer& p = *c.player;
+    p.KeyDown('i', 'i'); // idle: it stands still
+    EXPECT_EQ(p.CurrentFrame(), 1u);
     c.commands.clear();
     p.KeyDown(0x27, 0); // right: walk
-    EXPECT_EQ(p.CurrentFrame(), 1u);
+    EXPECT_EQ(p.CurrentFrame(), 0u);
     EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)",
-                                                    "FSCommand:setmovement(random)"}));
+                                                    "FSCommand:setmovement(bouncing,2)"}));
     auto a = c.Frame();
     p.Tick();
     p.Tick();
@@ -64,7 +67,7 @@ TEST(Character, KeysChooseTheMoves) {
     p.KeyDown(' ', ' '); // jump, then idle again by itself
     EXPECT_EQ(p.CurrentFrame(), 2u);
     for (int i = 0; i < 12; ++i) p.Tick();
-    EXPECT_EQ(p.CurrentFrame(), 0u);
+    EXPECT_EQ(p.CurrentFrame(), 1u);
     p.KeyDown('S', 's');
     EXPECT_EQ(p.CurrentFrame(), 3u);
     c.commands.clear();

@@ -8,6 +8,7 @@
 #include "swf/shape.h"
 #include "swf/swf_file.h"
 #include "swfgen/swfgen.h"
+#include "test_support.h"
 
 namespace axplayer {
 namespace {
@@ -39,19 +40,11 @@ TEST(SwfFile, HeaderReadsTheSameUncompressedAndCompressed) {
     }
 }
 
-std::vector<uint8_t> WithTag(uint16_t code, std::vector<uint8_t> body, bool lie = false) {
+std::vector<uint8_t> WithTag(uint16_t code, std::vector<uint8_t> body) {
     swfgen::Movie m(10, 10);
     m.Tag(code, body);
     m.ShowFrame();
-    auto bytes = m.Bytes();
-    if (lie) {
-        // Make the tag claim more bytes than the file has.
-        auto tagHeader = swfgen::EncodeTag(code, body);
-        auto it = std::search(bytes.begin(), bytes.end(), tagHeader.begin(), tagHeader.end());
-        size_t at = size_t(it - bytes.begin());
-        bytes[at] = uint8_t(bytes[at] | 0x3e); // short length 62+
-    }
-    return bytes;
+    return m.Bytes();
 }
 
 TEST(SwfFile, BrokenFilesGiveErrorsThatNameTheProblem) {
@@ -71,7 +64,6 @@ TEST(SwfFile, BrokenFilesGiveErrorsThatNameTheProblem) {
         {"header cut", {'F', 'W', 'S', 6, 20, 0, 0, 0, 0xff}, "SWF header"},
         {"zlib garbage", badZlib, "zlib"},
         {"cws truncated", truncatedCws, "CWS body"},
-        {"tag past end", WithTag(32, {1, 2, 3}, true), "DefineShape3"},
     };
     for (const auto& c : cases) {
         try {
@@ -80,6 +72,26 @@ TEST(SwfFile, BrokenFilesGiveErrorsThatNameTheProblem) {
         } catch (const SwfError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << c.name << ": " << e.what();
         }
+    }
+}
+
+// A file cut inside a tag (a download that stopped) plays what came before.
+TEST(SwfFile, CutFilePlaysTheTagsBeforeTheCut) {
+    for (bool compressed : {false, true}) {
+        swfgen::Movie m = BoxMovie();
+        m.Tag(32, std::vector<uint8_t>(100, 0));
+        auto bytes = m.Bytes(compressed);
+        // Inside the last tag's body; of a compressed file, the stream's end.
+        bytes.resize(bytes.size() - (compressed ? 6 : 60));
+        auto player = MoviePlayer::Load(bytes);
+        EXPECT_EQ(player->Info().frameCount, 2u);
+        auto problems = Diagnose(*player).problems;
+        ASSERT_FALSE(problems.empty());
+        std::string all;
+        for (auto& p : problems) all += p + "\n";
+        EXPECT_NE(all.find(compressed ? "truncated" : "DefineShape3 (32)"), std::string::npos) << all;
+        test::Canvas c = test::Render(*player, 320, 240);
+        EXPECT_EQ(c.At(20, 30), 0xffff0000u);
     }
 }
 

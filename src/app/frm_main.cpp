@@ -102,6 +102,21 @@ void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
     messages_->OnMovieRightButtonDown = [this] { flash_->SetMenu(true); };
     messages_->StandardHandling = [this](UINT m, WPARAM w, LPARAM l) { return StandardHandling(m, w, l); };
     messages_->OnLeftButtonDown = [this] { StartDrag(); };
+    messages_->OnLeftButtonUp = [this] {
+        // The release ends the drag here rather than at the next tick, so that
+        // docking does not take the window for a bar dragged off its edge. The
+        // tick may have ended it already: that drag counts too.
+        const bool dragged = dragState_.DragArmed || dragEndedBeforeRelease_;
+        dragEndedBeforeRelease_ = false;
+        if (dragState_.DragArmed) drag_.End(*shell_);
+        if (!dragged || !AnyDockFlag(Settings) || !barState_.DockActive || !appBar_) return;
+        // The drag's last step may still wait for its frame, and a layered
+        // window's move may be announced late: the bar docks from where the
+        // user let go.
+        renderer_->CarryOutPendingMove();
+        bar_.ProposeFromHere(*appBar_);
+        bar_.CommitDockEdge(*appBar_);
+    };
     messages_->OnCancelDrag = [this] {
         if (dragState_.DragArmed && shell_) drag_.End(*shell_);
     };
@@ -185,6 +200,9 @@ void TfrmMain::CreateSteps() {
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
     Switches = SwitchesFromProject(Settings);
+    lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
+    lockDown_.StartLockDown(window_, router_.hookLibraryPath, runtimeFolder_.instanceSuffix,
+                            Os.win95 || Os.win98 || Os.otherWin9x);
 
     if (!StartAbandoned) {
         if (ConfigureMode) {
@@ -200,7 +218,7 @@ void TfrmMain::CreateSteps() {
         }
     }
     PublishEnvironment();
-    // Place of the desktop bar's set-up.
+    if (appBar_) bar_.InitDocking(*appBar_);
     StartupComplete = true;
     // Place of the plug-ins' before-show calls.
 }
@@ -226,7 +244,9 @@ void TfrmMain::SetUpFlashControl() {
     shell_ = std::make_unique<CharacterShell>(CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings,
                                                                     monitorRect_, workAreaRect_, playerIs6OrNewer_,
                                                                     [this] { CloseRequest(); }});
-    commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_);
+    commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
+    appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
+    drag_.UndockForDrag = [this] { return bar_.UndockForDrag(); };
 }
 
 void TfrmMain::SetUpKeyColour() {
@@ -327,6 +347,7 @@ void TfrmMain::FormShow() {
     PlaceAtShow();
     const Rect area = MovieArea();
     LayoutMovie(area.Width(), area.Height(), true);
+    DockAtShow();
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
     moveTimerStarted_ = true;
@@ -376,6 +397,7 @@ void TfrmMain::FormDestroy() {
     if (StartupFailed || !window_) return;
     if (window_) ::KillTimer(window_, kMoveTimerId);
     CleanUpPayload(router_, runtimeFolder_.path, files_);
+    lockDown_.StopLockDown();
     const std::string exeFolder = FolderOf(CurrentExecutablePath());
     ::SetCurrentDirectoryA(exeFolder.c_str());
     if (!runtimeFolder_.path.empty()) files_.RemoveEmptyFolder(runtimeFolder_.path);

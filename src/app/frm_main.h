@@ -13,6 +13,7 @@
 #include "app/window_params.h"
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
+#include "desktop/lock_down.h"
 #include "flashhost/flash_control.h"
 #include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
@@ -21,7 +22,9 @@
 #include "payload/runtime_folder.h"
 #include "payload/settings_record.h"
 #include "commands/fs_command_dispatcher.h"
+#include "desktop/app_bar_win32.h"
 #include "desktop/character_shell.h"
+#include "desktop/desktop_bar.h"
 #include "desktop/drag.h"
 #include "desktop/movement_engine.h"
 #include "window/frame_renderer.h"
@@ -105,6 +108,10 @@ private:
     LRESULT StandardHandling(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void StartDrag();
+    void FormKeyDown(WPARAM key);
+    // The desktop bar's share of the window messages.
+    void DockAtShow();
+    LRESULT DockMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     static LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -124,11 +131,16 @@ private:
     DragState dragState_;
     MovementEngine movementEngine_{movement_};
     WindowDrag drag_{dragState_, movement_};
+    DesktopBarState barState_;
+    DesktopBar bar_{barState_, Settings, Switches.AlwaysOnTop};
     std::unique_ptr<CharacterShell> shell_;
+    std::unique_ptr<Win32AppBar> appBar_;
     std::unique_ptr<FSCommandDispatcher> commands_;
+    LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
     bool moveTimerStarted_ = false;
+    bool dragEndedBeforeRelease_ = false;
     Size lastLayout_;
     MovieHeader movieHeader_;
     float frameRate_ = kDefaultFrameRate;

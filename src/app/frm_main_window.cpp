@@ -140,6 +140,9 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         in.current = {window.left, window.top, window.right, window.bottom};
         in.cursorX = cursor.x;
         in.cursorY = cursor.y;
+        const uint8_t edge = bar_.CurrentEdge();
+        in.docked = AnyDockFlag(Settings) && edge != kEdgeNone && edge != kEdgeFloating;
+        in.dock = {barState_.DockWidth, barState_.DockHeight};
         Rect out = ConstrainSizing(in);
         *r = {out.left, out.top, out.right, out.bottom};
         break;
@@ -149,6 +152,15 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ACTIVATE:
         if (flash_) flash_->FrameWindowActivate(LOWORD(wParam) != WA_INACTIVE);
+        if (appBar_) appBar_->Activate();
+        break;
+    case WM_DESTROY:
+        if (appBar_) bar_.SetDockEdge(*appBar_, kEdgeNone, true);
+        break;
+    case kAppBarNotify:
+        // The shell moved other bars: take our place again, unless we move.
+        if (barState_.DockActive && wParam == ABN_POSCHANGED && !dragState_.DragArmed && appBar_)
+            bar_.RefreshBar(*appBar_);
         break;
     case kCloseRequest:
         if (wParam == 0) CloseRequest();
@@ -158,6 +170,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (Settings.AlwaysAtBottom() == 1 && Switches.AlwaysOnTop == 0)
             reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER;
         return ::DefWindowProcA(window_, message, wParam, lParam);
+    case WM_HOTKEY:
+        lockDown_.OnHotKey(wParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (lockDown_.RefusesSysCommand(wParam)) return -1;
+        break;
     case kEmptyClipboard:
         if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {
             ::EmptyClipboard();
@@ -222,6 +240,18 @@ LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kWindowHandleQuery:
         return LRESULT(window_);
+    case WM_KEYDOWN:
+        FormKeyDown(wParam);
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 kept from closing the window when the project says so.
+        if (wParam == VK_F4 && Settings.BlockAltF4() == 1) return 0;
+        break;
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVING:
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        return DockMessage(message, wParam, lParam);
     default:
         break;
     }
@@ -232,7 +262,54 @@ void TfrmMain::OnTimer(UINT_PTR id) {
     if (!StartupComplete || Destroying || !shell_) return;
     shell_->BeginTick();
     movementEngine_.Tick(*shell_, *shell_, dragState_.DragMoved);
-    if (id == kMoveTimerId && dragState_.DragArmed) drag_.Step(*shell_);
+    if (id == kMoveTimerId && dragState_.DragArmed) {
+        drag_.Step(*shell_);
+        dragEndedBeforeRelease_ = !dragState_.DragArmed;
+    }
+}
+
+// The form's keys, for what the movie left alone: Escape closes, and Ctrl
+// shortcuts work the player as far as the project lists them.
+void TfrmMain::FormKeyDown(WPARAM key) {
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0,
+               shift = ::GetKeyState(VK_SHIFT) < 0;
+    if (key == VK_ESCAPE && Settings.EscapeCloses() == 1) CloseRequest();
+    if (!ctrl || alt || shift || !flash_) return;
+    const std::optional<int32_t> command = ShortcutCommand(uint32_t(key));
+    if (!command || !ShortcutAllowed(Settings, *command)) return;
+    try {
+        switch (*command) {
+        case 20039:
+            if (flash_->Playing())
+                flash_->Stop();
+            else
+                flash_->Play();
+            break;
+        case 20041:
+            flash_->Back();
+            break;
+        case 20040:
+            flash_->Forward();
+            break;
+        case 20034:
+            flash_->SetZoomRect(movieHeader_.FrameXMin, movieHeader_.FrameYMin, movieHeader_.FrameXMax,
+                                movieHeader_.FrameYMax);
+            break;
+        case 20037:
+            flash_->SetQuality(axplayer::QualityHigh);
+            break;
+        case 20007:
+            if (!Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
+            break;
+        case 20025:
+            flash_->Rewind();
+            break;
+        default:
+            break; // full screen arrives with the window states
+        }
+    } catch (const std::exception&) {
+        // A shortcut that fails changes nothing.
+    }
 }
 
 // A press on the window drags it where the project allows, unless the
@@ -250,6 +327,52 @@ void TfrmMain::StartDrag() {
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
     moveTimerStarted_ = true;
     drag_.Arm({cursor.x, cursor.y});
+    bar_.ResetDockDrag();
+}
+
+// A project that docks to the edge it is aligned at starts as a bar there.
+void TfrmMain::DockAtShow() {
+    if (!appBar_) return;
+    barState_.FloatRect = shell_->Bounds();
+    if (!AnyDockFlag(Settings) || barState_.DockActive) return;
+    static constexpr uint8_t kEdges[] = {kEdgeNone, kEdgeTop, kEdgeLeft, kEdgeBottom, kEdgeRight};
+    const DockEdge initial = InitialDockEdge(Settings);
+    if (initial != DockEdge::None) bar_.SetDockEdge(*appBar_, kEdges[int(initial)]);
+    bar_.RefreshBar(*appBar_);
+    barState_.DockActive = true;
+}
+
+LRESULT TfrmMain::DockMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = ::DefWindowProcA(window_, message, wParam, lParam);
+    if (!appBar_) return result;
+    const DWORD pos = ::GetMessagePos();
+    const Point cursor{int16_t(LOWORD(pos)), int16_t(HIWORD(pos))};
+    switch (message) {
+    case WM_WINDOWPOSCHANGED:
+        bar_.OnWindowPosChanged(*appBar_, cursor, dragState_.DragArmed);
+        break;
+    case WM_MOVING: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        Rect moving{r->left, r->top, r->right, r->bottom};
+        bar_.OnMoving(*appBar_, moving, cursor, dragState_.DragArmed);
+        *r = {moving.left, moving.top, moving.right, moving.bottom};
+        break;
+    }
+    case WM_ENTERSIZEMOVE:
+        bar_.ResetDockDrag();
+        break;
+    case WM_EXITSIZEMOVE: {
+        Rect b = shell_->Bounds();
+        const int32_t w = std::clamp(b.Width(), kMinWindowWidth, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        const int32_t h = std::clamp(b.Height(), kMinWindowHeight, ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        if (w != b.Width() || h != b.Height()) shell_->SetWindowBounds({b.left, b.top, b.left + w, b.top + h});
+        bar_.CommitDockEdge(*appBar_);
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
 }
 
 } // namespace ax

@@ -8,9 +8,16 @@ namespace ax {
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    // Saturating: rectangles from a movie's commands may span more than 32 bits.
+    int32_t Width() const { return Extent(left, right); }
+    int32_t Height() const { return Extent(top, bottom); }
     bool operator==(const Rect&) const = default;
+
+private:
+    static int32_t Extent(int32_t from, int32_t to) {
+        const int64_t d = int64_t(to) - from;
+        return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : int32_t(d);
+    }
 };
 
 struct Size {

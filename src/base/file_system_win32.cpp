@@ -10,20 +10,13 @@ namespace {
 
 HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-std::string SystemMessage() {
-    char buf[512] = {};
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ::GetLastError(), 0,
-                               buf, sizeof buf, nullptr);
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ')) buf[--n] = 0;
-    return buf;
-}
-
 } // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw Error("Cannot open file \"" + path + "\". " + SystemMessage());
+    if (h == INVALID_HANDLE_VALUE)
+        throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(::GetLastError()));
     handle_ = reinterpret_cast<intptr_t>(h);
 }
 
@@ -46,7 +39,7 @@ size_t InputFile::ReadAt(int64_t offset, std::span<uint8_t> out) {
         DWORD got = 0;
         if (!::ReadFile(H(handle_), out.data() + done, DWORD(out.size() - done), &got, &at)) {
             if (::GetLastError() == ERROR_HANDLE_EOF) break;
-            throw Error("Stream read error on " + path_ + ". " + SystemMessage());
+            throw Error("Stream read error on " + path_ + ". " + SystemErrorText(::GetLastError()));
         }
         if (got == 0) break;
         done += got;
@@ -56,7 +49,8 @@ size_t InputFile::ReadAt(int64_t offset, std::span<uint8_t> out) {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw Error("Cannot create file \"" + path + "\". " + SystemMessage());
+    if (h == INVALID_HANDLE_VALUE)
+        throw Error("Cannot create file \"" + path + "\". " + SystemErrorText(::GetLastError()));
     handle_ = reinterpret_cast<intptr_t>(h);
 }
 
@@ -67,7 +61,7 @@ void OutputFile::Write(std::span<const uint8_t> bytes) {
     while (done < bytes.size()) {
         DWORD wrote = 0;
         if (!::WriteFile(H(handle_), bytes.data() + done, DWORD(bytes.size() - done), &wrote, nullptr) || wrote == 0)
-            throw Error("Stream write error on " + path_ + ". " + SystemMessage());
+            throw Error("Stream write error on " + path_ + ". " + SystemErrorText(::GetLastError()));
         done += wrote;
     }
 }
@@ -85,7 +79,7 @@ void OutputFile::Close() {
 uint64_t FileLastWriteTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        throw Error("Cannot open file \"" + path + "\". " + SystemMessage());
+        throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(::GetLastError()));
     return data.ftLastWriteTime.dwLowDateTime | uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32;
 }
 

@@ -23,4 +23,13 @@ template <typename Call> std::string SystemText(Call call) {
     }
 }
 
+// The system's message for an error code, without the line break it ends with.
+inline std::string SystemErrorText(DWORD error) {
+    char buf[512] = {};
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buf,
+                               sizeof buf, nullptr);
+    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ')) buf[--n] = 0;
+    return buf;
+}
+
 } // namespace ax

@@ -62,6 +62,14 @@ using UniqueGdiObject = UniqueHandle<SimpleHandleTraits<HGDIOBJ, nullptr, ::Dele
 using UniqueDC = UniqueHandle<SimpleHandleTraits<HDC, nullptr, ::DeleteDC>>;
 using UniqueWindow = UniqueHandle<SimpleHandleTraits<HWND, nullptr, ::DestroyWindow>>;
 using UniqueGlobal = UniqueHandle<SimpleHandleTraits<HGLOBAL, nullptr, ::GlobalFree>>;
+using UniqueHook = UniqueHandle<SimpleHandleTraits<HHOOK, nullptr, ::UnhookWindowsHookEx>>;
+
+struct MappedViewTraits {
+    using Type = void*;
+    static void* Invalid() { return nullptr; }
+    static void Close(void* view) { ::UnmapViewOfFile(view); }
+};
+using UniqueMappedView = UniqueHandle<MappedViewTraits>; // MapViewOfFile
 
 // A function of a module looked up by name at run time, with its type;
 // nullptr when the module or the function is missing.

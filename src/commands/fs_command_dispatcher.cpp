@@ -21,6 +21,8 @@ const Prefix* SubCommandPrefix(const std::string& cmd, const std::string& text) 
     return nullptr;
 }
 
+int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The comma fields of a text: one more than its commas, none when it is empty.
@@ -177,12 +179,12 @@ bool FSCommandDispatcher::WindowCommand(const std::string& cmd, const std::strin
         const std::string_view rest = AfterFirstComma(AfterFirstComma(v));
         host_.SetWindowBounds({x1, y1, Number(ArgField(rest, 1)), Number(ArgField(rest, 2))});
     } else if (is("fas.win.setwh", "dazevude.setsize")) {
-        host_.SetWindowBounds({b.left, b.top, int32_t(int64_t(b.left) + Number(ArgField(v, 1))),
-                               int32_t(int64_t(b.top) + Number(ArgField(v, 2)))});
+        host_.SetWindowBounds({b.left, b.top, Saturate(int64_t(b.left) + Number(ArgField(v, 1))),
+                               Saturate(int64_t(b.top) + Number(ArgField(v, 2)))});
         host_.CreateFrameBuffer();
     } else if (is("fas.win.setxy", "dazevude.setpos")) {
         const int32_t x = Number(ArgField(v, 1)), y = Number(ArgField(v, 2));
-        host_.SetWindowBounds({x, y, int32_t(int64_t(x) + b.Width()), int32_t(int64_t(y) + b.Height())});
+        host_.SetWindowBounds({x, y, Saturate(int64_t(x) + b.Width()), Saturate(int64_t(y) + b.Height())});
         host_.CreateFrameBuffer();
     } else if (is("fas.win.hide", "dazevude.hide")) {
         host_.ShowWindow(false);
@@ -196,13 +198,13 @@ bool FSCommandDispatcher::WindowCommand(const std::string& cmd, const std::strin
         const std::string where = Lower(Trim(v));
         const Rect m = host_.MonitorRect();
         const std::string h = ArgField(where, 1), vert = ArgField(where, 2);
-        const int32_t x = h == "left" ? m.left : h == "middle" ? (m.left + m.right - b.Width()) / 2
-                                                 : h == "right" ? m.right - b.Width()
+        const int64_t x = h == "left" ? m.left : h == "middle" ? (int64_t(m.left) + m.right - b.Width()) / 2
+                                                 : h == "right" ? int64_t(m.right) - b.Width()
                                                                 : b.left;
-        const int32_t y = vert == "top" ? m.top : vert == "middle" ? (m.top + m.bottom - b.Height()) / 2
-                                                    : vert == "bottom" ? m.bottom - b.Height()
+        const int64_t y = vert == "top" ? m.top : vert == "middle" ? (int64_t(m.top) + m.bottom - b.Height()) / 2
+                                                    : vert == "bottom" ? int64_t(m.bottom) - b.Height()
                                                                        : b.top;
-        host_.SetWindowBounds({x, y, x + b.Width(), y + b.Height()});
+        host_.SetWindowBounds({Saturate(x), Saturate(y), Saturate(x + b.Width()), Saturate(y + b.Height())});
         host_.CreateFrameBuffer();
     } else if (is("fas.win.getrect", "dazevude.getrect")) {
         // Name 1 left, name 3 right, name 2 top, name 4 bottom, in that order.
@@ -287,8 +289,8 @@ bool FSCommandDispatcher::RuntimeCommand(const std::string& cmd, const std::stri
         host_.MoveWithNextFrame(Number(ArgField(v, 1)), Number(ArgField(v, 2)));
     } else if (cmd == "moveplayerby") {
         const Rect b = host_.WindowBounds();
-        host_.MoveWithNextFrame(int32_t(int64_t(b.left) + Number(ArgField(v, 1))),
-                                int32_t(int64_t(b.top) + Number(ArgField(v, 2))));
+        host_.MoveWithNextFrame(Saturate(int64_t(b.left) + Number(ArgField(v, 1))),
+                                Saturate(int64_t(b.top) + Number(ArgField(v, 2))));
     } else if (cmd == "setup") {
         host_.OpenSetup();
     } else if (cmd == "minimize") {
@@ -306,9 +308,9 @@ bool FSCommandDispatcher::RuntimeCommand(const std::string& cmd, const std::stri
     } else if (cmd == "setresizenotificationkey") {
         State.ResizeKey = KeyCodeArg(v, State.ResizeKey);
     } else if (cmd == "setdocknotification") {
-        State.DockVar = v;
+        bar_.DockVar = v;
     } else if (cmd == "setdocknotificationkey") {
-        State.DockKey = KeyCodeArg(v, State.DockKey);
+        bar_.DockKey = KeyCodeArg(v, bar_.DockKey);
     } else if (cmd == "setmovenotificationhorizontal") {
         movement_.MoveVarX = v;
     } else if (cmd == "setmovenotificationvertical") {

@@ -13,6 +13,7 @@
 #include "app/user_switches.h"
 #include "app/window_placement.h"
 #include "commands/escaped_text.h"
+#include "desktop/desktop_bar.h"
 #include "desktop/desktop_view.h"
 #include "desktop/drag.h"
 #include "desktop/movement_engine.h"
@@ -86,8 +87,6 @@ struct CommandState {
     int32_t ResizeKey = 0;
     int32_t MenuKey = 0;
     std::string MenuVar;
-    std::string DockVar;
-    int32_t DockKey = 0;
     bool Joy1Off = false, Joy2Off = false;
     std::vector<CustomMenuItem> CustomMenu;
     SpriteBoundsFunction SpriteBounds;
@@ -103,8 +102,8 @@ struct CommandState {
 class FSCommandDispatcher {
 public:
     FSCommandDispatcher(CommandHost& host, ProjectSettings& settings, UserSwitches& switches, MovementState& movement,
-                        DragState& drag)
-        : host_(host), settings_(settings), switches_(switches), movement_(movement), drag_(drag) {}
+                        DragState& drag, DesktopBarState& bar)
+        : host_(host), settings_(settings), switches_(switches), movement_(movement), drag_(drag), bar_(bar) {}
 
     // The FSCommand event: command and argument as the player sent them.
     void OnFSCommand(const std::string& command, const std::string& args);
@@ -128,6 +127,7 @@ private:
     UserSwitches& switches_;
     MovementState& movement_;
     DragState& drag_;
+    DesktopBarState& bar_;
 };
 
 } // namespace ax

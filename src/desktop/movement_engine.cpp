@@ -1,6 +1,7 @@
 #include "desktop/movement_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
@@ -53,36 +54,105 @@ bool IsOnTopEdge(const std::vector<DesktopWindow>& windows, size_t window, Point
     return below >= 0 && below <= tolerance;
 }
 
-void FindLandingEdge(const std::vector<DesktopWindow>& windows, uintptr_t exclude, Point& p, int32_t rows) {
-    // Scanning row by row, the window under the scan line changes only where
-    // a window crossing this column begins or ends, and an edge can only be
-    // where one begins: those rows are the only ones to look at.
-    const int64_t first = p.y, end = int64_t(p.y) + std::max(rows, 0);
+namespace {
+
+// The landing rule read literally, at the rows where a window begins; used
+// when a popup menu crosses the column, since a menu hides the change of
+// window under the scan line.
+std::optional<int32_t> LandingRowScanned(const std::vector<DesktopWindow>& windows, uintptr_t exclude, Point p,
+                                         int64_t end) {
     std::vector<size_t> column;
     std::vector<int32_t> candidates{p.y};
     for (size_t i = 0; i < windows.size(); ++i) {
         const Rect& r = windows[i].rect;
-        if (!windows[i].visible || p.x < r.left || p.x >= r.right || r.bottom <= first || r.top >= end) continue;
+        if (!windows[i].visible || p.x < r.left || p.x >= r.right || r.bottom <= p.y || r.top >= end) continue;
         column.push_back(i);
-        if (r.top > first) candidates.push_back(r.top);
+        if (r.top > p.y) candidates.push_back(r.top);
     }
     std::sort(candidates.begin(), candidates.end());
     for (int32_t row : candidates) {
         const Point at{p.x, row};
         const std::optional<size_t> under = WindowFromPoint(windows, column, at);
-        if (row != first && under == WindowFromPoint(windows, column, {p.x, row - 1})) continue;
-        std::optional<size_t> top;
-        for (size_t i : column)
-            if (!windows[i].popupMenu && Contains(windows[i].rect, at)) {
-                top = i;
-                break;
-            }
-        if (top && windows[*top].id != exclude && windows[*top].rect.top == row) {
-            p.y = row;
-            return;
+        if (row != p.y && under == WindowFromPoint(windows, column, {p.x, row - 1})) continue;
+        for (size_t i : column) {
+            if (windows[i].popupMenu || !Contains(windows[i].rect, at)) continue;
+            if (windows[i].id != exclude && windows[i].rect.top == row) return row;
+            break;
         }
     }
-    p.y = int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
+    return std::nullopt;
+}
+
+// Rows of the column covered by windows higher in the z-order: a few
+// disjoint, sorted intervals.
+class CoveredRows {
+public:
+    bool Holds(int64_t row) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (row >= spans_[i].first && row < spans_[i].second) return true;
+        return false;
+    }
+    bool HoldsAll(int64_t from, int64_t to) const {
+        return count_ > 0 && spans_[0].first <= from && spans_[0].second >= to;
+    }
+    // False when there is no room left for one more interval.
+    bool Add(int64_t from, int64_t to) {
+        if (from >= to) return true;
+        size_t i = 0;
+        while (i < count_ && spans_[i].second < from) ++i;
+        size_t j = i;
+        while (j < count_ && spans_[j].first <= to) {
+            from = std::min(from, spans_[j].first);
+            to = std::max(to, spans_[j].second);
+            ++j;
+        }
+        if (j == i && count_ == spans_.size()) return false;
+        // spans_[i, j) become the one merged interval.
+        const size_t merged = j - i;
+        if (merged == 0) {
+            for (size_t k = count_; k > i; --k) spans_[k] = spans_[k - 1];
+            ++count_;
+        } else {
+            for (size_t k = j; k < count_; ++k) spans_[k - merged + 1] = spans_[k];
+            count_ -= merged - 1;
+        }
+        spans_[i] = {from, to};
+        return true;
+    }
+
+private:
+    std::array<std::pair<int64_t, int64_t>, 64> spans_; // the first count_ are in use
+    size_t count_ = 0;
+};
+
+} // namespace
+
+void FindLandingEdge(const std::vector<DesktopWindow>& windows, uintptr_t exclude, Point& p, int32_t rows) {
+    // Going down the column, the window under the scan line changes only where
+    // a window crossing the column begins or ends, and an edge shows where one
+    // begins that no window higher in the z-order covers. One pass in z-order
+    // finds the highest such edge.
+    const int64_t first = p.y, end = int64_t(p.y) + std::max(rows, 0);
+    int64_t best = end;
+    CoveredRows covered;
+    bool literal = false;
+    for (const DesktopWindow& w : windows) {
+        const Rect& r = w.rect;
+        if (!w.visible || p.x < r.left || p.x >= r.right || r.bottom <= first || r.top >= best) continue;
+        if (w.popupMenu) {
+            literal = true;
+            break;
+        }
+        if (r.top >= first && w.id != exclude && !covered.Holds(r.top)) best = r.top;
+        // Only rows above the best edge so far can still matter.
+        if (!covered.Add(std::max<int64_t>(r.top, first), std::min<int64_t>(r.bottom, best))) {
+            literal = true;
+            break;
+        }
+        if (covered.HoldsAll(first, best)) break; // nothing lower in the z-order can show above it
+    }
+    if (literal) best = LandingRowScanned(windows, exclude, p, end).value_or(end);
+    p.y = int32_t(std::clamp<int64_t>(best, INT32_MIN, INT32_MAX));
 }
 
 void MovementEngine::Tick(DesktopView& desktop, CharacterWindow& window, bool dragMoving) {
@@ -121,13 +191,13 @@ void MovementEngine::AnnounceAndMove(CharacterWindow& window, int32_t dx, int32_
 void MovementEngine::Random(const Rect& work, CharacterWindow& window) {
     if (window.Random(9) <= 2) return; // moves on two ticks out of three
     const Rect b = window.Bounds();
-    int32_t x = b.left + window.Random(25) - 12;
-    int32_t y = b.top + window.Random(25) - 12;
+    int64_t x = int64_t(b.left) + window.Random(25) - 12;
+    int64_t y = int64_t(b.top) + window.Random(25) - 12;
     if (x < work.left) x = work.left;
     if (x + b.Width() > work.right) x = work.right - b.Width();
     if (y < work.top) y = work.top;
     if (y + b.Height() > work.bottom) y = work.bottom - b.Height();
-    AnnounceAndMove(window, x - b.left, y - b.top, x, y);
+    AnnounceAndMove(window, int32_t(x - b.left), int32_t(y - b.top), int32_t(x), int32_t(y));
 }
 
 void MovementEngine::Bouncing(const Rect& work, CharacterWindow& window) {

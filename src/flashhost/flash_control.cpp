@@ -126,6 +126,32 @@ void TShockwaveFlash::Play() {
     if (flash_) flash_->Play();
 }
 
+void TShockwaveFlash::Stop() {
+    if (flash_) flash_->Stop();
+}
+
+void TShockwaveFlash::Back() {
+    if (flash_) flash_->Back();
+}
+
+void TShockwaveFlash::Forward() {
+    if (flash_) flash_->Forward();
+}
+
+void TShockwaveFlash::Rewind() {
+    if (flash_) flash_->Rewind();
+}
+
+bool TShockwaveFlash::Playing() const {
+    VARIANT_BOOL playing = VARIANT_FALSE;
+    if (flash_) flash_->get_Playing(&playing);
+    return playing != VARIANT_FALSE;
+}
+
+void TShockwaveFlash::SetZoomRect(long left, long top, long right, long bottom) {
+    if (flash_) flash_->SetZoomRect(left, top, right, bottom);
+}
+
 void TShockwaveFlash::SetWMode(const wchar_t* mode) {
     if (flash_) flash_->put_WMode(Bstr(mode).get());
 }

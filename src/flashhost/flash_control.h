@@ -37,6 +37,12 @@ public:
     void SetScale(const wchar_t* scale);
     void TCallLabel(const std::string& target, const std::string& label);
     void Play();
+    void Stop();
+    void Back();
+    void Forward();
+    void Rewind();
+    bool Playing() const;
+    void SetZoomRect(long left, long top, long right, long bottom);
     void SetWMode(const wchar_t* mode);
     void SetBackgroundColor(long rgb);
     void SetQuality(int quality);

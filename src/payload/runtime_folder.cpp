@@ -17,14 +17,16 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void EraseWithRetries(PayloadFileSystem& fs, const std::string& path) {
-    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-        if (fs.EraseFile(path)) return;
-        fs.Pause(kDeleteRetryMs);
+} // namespace
+
+bool EraseWithRetries(PayloadFileSystem& fs, const std::string& path, int attempts, int retryMs, bool processMessages) {
+    for (int attempt = 1;; ++attempt) {
+        if (fs.EraseFile(path)) return true;
+        if (attempt >= attempts) return false;
+        fs.Pause(retryMs);
+        if (processMessages) fs.ProcessMessages();
     }
 }
-
-} // namespace
 
 RuntimeFolder CreateRuntimeFolder(std::string tempFolder, PayloadFileSystem& fs) {
     if (tempFolder.size() > 260) tempFolder.resize(260);
@@ -75,10 +77,10 @@ void CleanUpPayload(const PayloadRouter& router, const std::string& runtimeFolde
         if (!it->empty() && it->back() == '\\')
             fs.RemoveEmptyFolder(*it);
         else
-            EraseWithRetries(fs, *it);
+            EraseWithRetries(fs, *it, kDeleteAttempts, kDeleteRetryMs);
     }
     for (auto it = router.satelliteFiles.rbegin(); it != router.satelliteFiles.rend(); ++it)
-        EraseWithRetries(fs, it->path);
+        EraseWithRetries(fs, it->path, kDeleteAttempts, kDeleteRetryMs);
     const std::string root =
         runtimeFolder.empty() || runtimeFolder.back() == '\\' ? runtimeFolder : runtimeFolder + "\\";
     for (auto it = router.createdFolders.rbegin(); it != router.createdFolders.rend(); ++it) {

@@ -53,6 +53,12 @@ std::vector<std::pair<std::string, std::string>> EnvironmentValues(const Environ
 inline constexpr int kDeleteAttempts = 22;
 inline constexpr int kDeleteRetryMs = 111;
 
+// Up to `attempts` deletions of a file that may still be in use, `retryMs`
+// apart, letting pending messages run in between when asked; true once the
+// file is gone.
+bool EraseWithRetries(PayloadFileSystem& fs, const std::string& path, int attempts, int retryMs,
+                      bool processMessages = false);
+
 // Removes what the main pass wrote, in the order that lets folders empty out.
 void CleanUpPayload(const PayloadRouter& router, const std::string& runtimeFolder, PayloadFileSystem& fs);
 

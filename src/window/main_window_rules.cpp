@@ -1,5 +1,6 @@
 #include "window/main_window_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -169,6 +170,36 @@ uint32_t AtlTimerPeriodMs(float frameRate) {
     // A movie that stores a rate of 0 would never advance; one frame a second is the gentlest reading.
     if (!(frameRate > 0)) return 1000;
     return uint32_t(1000.0f / frameRate);
+}
+
+std::optional<int32_t> ShortcutCommand(uint32_t virtualKey) {
+    switch (virtualKey) {
+    case 0x0D:
+        return 20039; // play or stop
+    case 0x25:
+        return 20041; // back
+    case 0x27:
+        return 20040; // forward
+    case 'A':
+        return 20034; // show all
+    case 'F':
+        return 20048; // full screen
+    case 'H':
+        return 20037; // high quality
+    case 'Q':
+        return 20007; // close
+    case 'R':
+        return 20025; // rewind
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ShortcutAllowed(const ProjectSettings& settings, int32_t command) {
+    const int32_t count = std::clamp(settings.ShortcutCommandCount(), 0, 50);
+    for (int32_t i = 0; i < count; ++i)
+        if (settings.ShortcutCommands(size_t(i)) == command) return true;
+    return false;
 }
 
 std::optional<uint32_t> EditCommandForChar(uintptr_t character) {

@@ -57,6 +57,13 @@ KeyMessage RewriteSystemKey(uint32_t message, intptr_t lParam, bool altDown);
 // The period of the player's frame timer: whole milliseconds of one frame.
 uint32_t AtlTimerPeriodMs(float frameRate);
 
+// The player command a Ctrl shortcut of the main form stands for (Enter
+// 20039, Left 20041, Right 20040, A 20034, F 20048, H 20037, Q 20007, R
+// 20025); nothing for other keys.
+std::optional<int32_t> ShortcutCommand(uint32_t virtualKey);
+// A shortcut works only when the project lists its command.
+bool ShortcutAllowed(const ProjectSettings& settings, int32_t command);
+
 // Ctrl+V, Ctrl+X, Ctrl+C and Ctrl+A as the edit commands the player knows.
 std::optional<uint32_t> EditCommandForChar(uintptr_t character);
 

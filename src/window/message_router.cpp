@@ -63,7 +63,10 @@ void MessageRouter::AfterRouting(UINT message) {
     if (message == WM_CONTEXTMENU) MenuUp = false;
     if ((message == WM_CANCELMODE || message == WM_ACTIVATEAPP) && OnCancelDrag) OnCancelDrag();
     if (message == WM_LBUTTONDOWN && OnLeftButtonDown) OnLeftButtonDown();
-    if (message == WM_LBUTTONUP) ::ReleaseCapture();
+    if (message == WM_LBUTTONUP) {
+        ::ReleaseCapture();
+        if (OnLeftButtonUp) OnLeftButtonUp();
+    }
 }
 
 } // namespace ax

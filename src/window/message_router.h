@@ -30,6 +30,8 @@ public:
     // window's activity (a drag must end).
     std::function<void()> OnLeftButtonDown;
     std::function<void()> OnCancelDrag;
+    // After a left release was routed; the capture is already released.
+    std::function<void()> OnLeftButtonUp;
 
     LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
 

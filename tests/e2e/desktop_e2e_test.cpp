@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "payload/payload_router.h"
 #include "runtime_harness.h"
 #include "swfgen/swfgen.h"
@@ -324,9 +327,17 @@ TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
     Pump(500);
     const RECT start = Bounds(w);
     Press({start.left + 50, start.top + 40});
-    for (int i = 0; i < 6; ++i) MoveBy(20, 0);
+    // A steady swing with no pause, so that every tick of the drag sees the
+    // window move and the release throws it.
+    POINT at{start.left + 50, start.top + 40};
+    for (int i = 0; i < 40; ++i) {
+        at.x += 4;
+        ::SetCursorPos(at.x, at.y);
+        ::mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+        Pump(10);
+    }
     const RECT released = Bounds(w);
-    Release();
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     EXPECT_GT(released.left, start.left + 60); // it followed the cursor
     // It glides on after the release, rebounding from the work area's
     // edges, and slows down: 3 % a tick.
@@ -339,6 +350,82 @@ TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
     const size_t second = glide.size() / 3;
     EXPECT_GT(travel(0, second), 100);
     EXPECT_GT(travel(0, second), 2 * travel(2 * second, glide.size()));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// Where the shell would put a new bar at an edge of the screen: inside every
+// bar that reserved a strip there.
+RECT ProposedBar(UINT edge) {
+    Ledge probe({0, 0, 10, 10});
+    APPBARDATA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = ::FindWindowA("AxE2ELedge", nullptr);
+    ::SHAppBarMessage(ABM_NEW, &data);
+    data.uEdge = edge;
+    data.rc = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SHAppBarMessage(ABM_QUERYPOS, &data);
+    const RECT proposed = data.rc;
+    ::SHAppBarMessage(ABM_REMOVE, &data);
+    return proposed;
+}
+
+TEST_F(DesktopTest, ABarDockedAtTheTopReservesItsStripOfTheWorkArea) {
+    const RECT work = WorkArea();
+    ProjectSettings s = Character();
+    s.SetDockTop(1);
+    s.SetDockThickness(60);
+    s.SetVerticalAlignment(1);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    {
+        RunningRuntime run(packed.Path());
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        Pump(1000);
+        const RECT r = Bounds(w);
+        EXPECT_EQ(r.top, work.top);
+        EXPECT_EQ(r.bottom - r.top, 60);
+        EXPECT_EQ(r.right - r.left, work.right - work.left); // across the whole width
+        EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top + 60); // another bar goes under ours
+        EXPECT_TRUE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    Pump(500);
+    EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top); // the strip is given back
+}
+
+TEST_F(DesktopTest, DraggedNearAnAllowedEdgeTheWindowDocksThereAndFloatsWhenDraggedOff) {
+    const RECT work = WorkArea();
+    ProjectSettings s = Character();
+    s.SetClickToMove(1);
+    s.SetDockLeft(1);
+    s.SetDockThickness(50);
+    s.SetWindowLeft(300);
+    s.SetWindowTop(300);
+    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(500);
+    const RECT start = Bounds(w);
+    Press({start.left + 50, start.top + 40});
+    for (int i = 0; i < 10; ++i) MoveBy(-29, 0); // ends 10 pixels from the left edge
+    Release();
+    Pump(500);
+    const RECT docked = Bounds(w);
+    EXPECT_EQ(docked.left, work.left);
+    EXPECT_EQ(docked.right - docked.left, 50);
+    EXPECT_EQ(docked.bottom - docked.top, work.bottom - work.top);
+    EXPECT_EQ(ProposedBar(ABE_LEFT).left, work.left + 50);
+
+    // Dragged away from every edge it floats again at its own size.
+    Press({docked.left + 25, docked.top + 300});
+    for (int i = 0; i < 10; ++i) MoveBy(30, 0);
+    Release();
+    Pump(500);
+    const RECT floating = Bounds(w);
+    EXPECT_EQ(floating.right - floating.left, 100);
+    EXPECT_EQ(floating.bottom - floating.top, 80);
+    EXPECT_EQ(ProposedBar(ABE_LEFT).left, work.left);
     EXPECT_EQ(run.Close(), 0u);
 }
 

@@ -151,5 +151,35 @@ int main(int argc, char** argv) {
     )");
     sm.ShowFrame();
     Write(dir + "/scripts.swf", sm.Bytes(false));
+
+    // JPEG tags, morph shapes and DefineShape4 strokes and gradients.
+    Movie art(48, 40, 12, 8);
+    std::vector<uint32_t> px(8 * 8);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 4) << 24 | uint32_t(i * 3) << 16 | 0x4080;
+    uint16_t tables = art.DefineJpeg(8, 8, px, Movie::JpegTag::Bits, 50);
+    uint16_t alpha = art.DefineJpeg(8, 8, px, Movie::JpegTag::Jpeg3, 50);
+    Shape as;
+    as.Rect(0, 0, 20, 20, as.BitmapFill(tables, Matrix::Scale(2, 2), false, true));
+    as.Rect(20, 0, 20, 20, as.BitmapFill(alpha, Matrix::Rotate(30, 20, 0), true, true));
+    Shape::LineOptions miter;
+    miter.join = Shape::Join::Miter;
+    miter.startCap = Shape::Cap::Square;
+    miter.endCap = Shape::Cap::None;
+    miter.fill = as.Gradient(true, {{0, {255, 0, 0}}, {255, {0, 0, 255}}}, Shape::GradientBox(0, 0, 40, 40),
+                             Shape::Spread::Reflect, true, 0.5);
+    as.Line(as.LineStyle(4, {0, 0, 0}, miter)).MoveTo(2, 30).LineTo(20, 22).LineTo(38, 30);
+    as.nonZeroWinding = true;
+    art.Place(1, art.DefineShape(as, 4));
+    Shape from, to;
+    from.Rect(0, 0, 10, 10,
+              from.LinearGradient({{0, {255, 0, 0}}, {255, {0, 255, 0}}}, Shape::GradientBox(0, 0, 10, 10)),
+              from.LineStyle(1, {0, 0, 0}));
+    to.Rect(20, 20, 20, 16,
+            to.LinearGradient({{0, {0, 0, 255}}, {255, {255, 255, 0}}}, Shape::GradientBox(20, 20, 20, 16)),
+            to.LineStyle(3, {0, 0, 255}));
+    art.PlaceMorph(2, art.DefineMorphShape(from, to, 1), 20000);
+    art.PlaceMorph(3, art.DefineMorphShape(from, to, 2), 40000);
+    art.ShowFrame();
+    Write(dir + "/art.swf", art.Bytes(false));
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A command host that records what the commands did, for the dispatcher's
 // tests and its fuzz target.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ public:
         log.push_back("set " + name + "=" + value);
     }
     Rect WindowBounds() override { return bounds; }
-    void SetWindowBounds(const Rect& r) override {
+    void SetWindowBounds(const Rect& asked) override {
+        // The system keeps window coordinates within 16 bits.
+        auto clamp = [](int32_t v) { return std::clamp(v, -32768, 32767); };
+        const Rect r{clamp(asked.left), clamp(asked.top), clamp(asked.right), clamp(asked.bottom)};
         bounds = r;
         log.push_back("bounds " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                       std::to_string(r.right) + "," + std::to_string(r.bottom));

@@ -15,7 +15,8 @@ struct Dispatch {
     UserSwitches switches;
     MovementState movement;
     DragState drag;
-    FSCommandDispatcher dispatcher{host, settings, switches, movement, drag};
+    DesktopBarState bar;
+    FSCommandDispatcher dispatcher{host, settings, switches, movement, drag, bar};
     Log Run(const std::string& cmd, const std::string& args) {
         host.log.clear();
         dispatcher.OnFSCommand(cmd, args);

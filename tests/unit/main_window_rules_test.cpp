@@ -133,5 +133,20 @@ TEST(KeysForTheMovie, SystemKeysWithoutAltBecomeOrdinaryKeys) {
     EXPECT_EQ(EditCommandForChar('c'), std::nullopt);
 }
 
+TEST(KeysForTheMovie, CtrlShortcutsWorkOnlyWhenTheProjectListsThem) {
+    ProjectSettings s;
+    s.SetShortcutCommandCount(2);
+    s.SetShortcutCommands(0, 20007);
+    s.SetShortcutCommands(1, 20025);
+    s.SetShortcutCommands(2, 20039); // beyond the count
+    EXPECT_EQ(ShortcutCommand('Q'), 20007);
+    EXPECT_TRUE(ShortcutAllowed(s, *ShortcutCommand('Q')));
+    EXPECT_TRUE(ShortcutAllowed(s, *ShortcutCommand('R')));
+    EXPECT_FALSE(ShortcutAllowed(s, *ShortcutCommand(0x0D)));
+    EXPECT_EQ(ShortcutCommand('Z'), std::nullopt);
+    s.SetShortcutCommandCount(-5); // a damaged count lists nothing
+    EXPECT_FALSE(ShortcutAllowed(s, 20007));
+}
+
 } // namespace
 } // namespace ax

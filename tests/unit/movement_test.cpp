@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 
 #include "desktop/drag.h"
 #include "desktop/movement_engine.h"
@@ -145,6 +146,44 @@ TEST(Movement, LandingEdgeIsTheFirstTopThatShows) {
     EXPECT_EQ(land(0, {500, 100}), 400);
     EXPECT_EQ(land(0, {900, 100}), 840);
     EXPECT_EQ(TopLevelWindowAt(w, {100, 315}), 1u); // menus are looked through
+}
+
+// The search read word for word: every row, the window a hit test finds,
+// and when it changes, the top-level window at that point and its top edge.
+int32_t LandingRowByEveryRow(const std::vector<DesktopWindow>& w, uintptr_t exclude, Point p, int32_t rows) {
+    std::optional<size_t> previous;
+    bool first = true;
+    for (int32_t i = 0; i < rows; ++i, ++p.y) {
+        std::optional<size_t> hit;
+        for (size_t k = 0; k < w.size() && !hit; ++k)
+            if (w[k].visible && Contains(w[k].rect, p)) hit = k;
+        if (first || hit != previous) {
+            auto top = TopLevelWindowAt(w, p);
+            if (top && w[*top].id != exclude && IsOnTopEdge(w, *top, p, 0)) return p.y;
+        }
+        previous = hit;
+        first = false;
+    }
+    return p.y;
+}
+
+TEST(Movement, LandingEdgeSearchAgreesWithTheRowByRowRule) {
+    std::mt19937 random(11);
+    for (int desktop = 0; desktop < 300; ++desktop) {
+        std::vector<DesktopWindow> w;
+        const int count = 1 + int(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            const int32_t left = int32_t(random() % 300), top = int32_t(random() % 300);
+            w.push_back({uintptr_t(i + 1),
+                         {left, top, left + 1 + int32_t(random() % 200), top + 1 + int32_t(random() % 200)},
+                         random() % 8 != 0, desktop % 3 == 0 && random() % 10 == 0});
+        }
+        const uintptr_t exclude = random() % 4 == 0 ? 1 + random() % uintptr_t(count) : 0;
+        const Point start{int32_t(random() % 300), int32_t(random() % 200)};
+        Point p = start;
+        FindLandingEdge(w, exclude, p, 400);
+        ASSERT_EQ(p.y, LandingRowByEveryRow(w, exclude, start, 400)) << "desktop " << desktop;
+    }
 }
 
 TEST(Movement, OnTopOfWindowsFallsBouncesPacesAndFallsAgain) {

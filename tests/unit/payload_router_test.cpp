@@ -57,7 +57,7 @@ public:
         folders.erase(p);
         return true;
     }
-    void ProcessMessages() override {}
+    void ProcessMessages() override { log.push_back("pump"); }
     void Pause(int ms) override { log.push_back("pause " + std::to_string(ms)); }
 };
 
@@ -295,6 +295,30 @@ TEST(RuntimeFolder, LockedFilesAreRetried) {
     fs.log.clear();
     CleanUpPayload(router, "C:\\Temp\\Tsr_Rt", fs);
     EXPECT_EQ(std::count(fs.log.begin(), fs.log.end(), "del C:\\Temp\\Tsr_Rt\\tool.exe"), kDeleteAttempts);
+}
+
+TEST(RuntimeFolder, DeletionRetriesWaitOnlyBetweenAttempts) {
+    struct Case {
+        int failures;
+        bool processMessages;
+        bool erased;
+        std::vector<std::string> log;
+    } cases[] = {
+        {0, true, true, {"del f"}},
+        {2, true, true, {"del f", "pause 555", "pump", "del f", "pause 555", "pump", "del f"}},
+        {4,
+         true,
+         false,
+         {"del f", "pause 555", "pump", "del f", "pause 555", "pump", "del f", "pause 555", "pump", "del f"}},
+        {1, false, true, {"del f", "pause 555", "del f"}},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem fs;
+        fs.files.insert("f");
+        fs.failingErases = c.failures;
+        EXPECT_EQ(EraseWithRetries(fs, "f", 4, 555, c.processMessages), c.erased) << c.failures;
+        EXPECT_EQ(fs.log, c.log) << c.failures;
+    }
 }
 
 } // namespace

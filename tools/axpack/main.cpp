@@ -64,9 +64,8 @@ int Build(const std::string& projectPath, const std::string& outputPath, std::st
             throw Error("No runtime: \"" + runtimePath + "\" does not exist; name one with --runtime");
     }
     Project project = LoadProject(projectPath);
-    // The installer is built beside the runtime.
-    if (installerPath.empty()) installerPath = (fs::path(runtimePath).parent_path() / kFlashInstallerName).string();
-    AddFlashInstaller(project, installerPath);
+    // The installer and the hook library are built beside the runtime.
+    AddRuntimeCompanions(project, fs::path(runtimePath).parent_path().string(), installerPath);
     BuildSummary s = BuildExecutable(project, runtimePath, outputPath, TerminalProgress());
     std::cout << "Built " << outputPath << ": " << s.files << " files, " << s.bytes << " bytes packed, " << s.exeSize
               << " bytes in all\n";

@@ -18,8 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 6> kTopKeys = {"movie", "movie_name", "flash_installer", "settings", "plugins",
-                                                      "files"};
+constexpr std::array<std::string_view, 7> kTopKeys = {
+    "movie", "movie_name", "flash_installer", "lock_down_library", "settings", "plugins", "files"};
+
+// Files that come with the runtime, packed when their project key is true.
+struct RuntimeCompanion {
+    const char* key;
+    const char* name; // stored name, and the file's name beside the runtime
+    const char* tag;
+    bool Project::*wanted;
+    const char* remedy; // what to do when the file is missing
+};
+constexpr RuntimeCompanion kRuntimeCompanions[] = {
+    {"flash_installer", kFlashInstallerName, kTagFlashInstaller, &Project::flashInstaller,
+     "name the installer with --installer, or set flash_installer = false"},
+    {"lock_down_library", kHookLibraryName, kTagHookLibrary, &Project::lockDownLibrary,
+     "it is built beside axengine.exe (name that runtime with --runtime), or set lock_down_library = false"},
+};
 constexpr std::array<std::string_view, 3> kPluginKeys = {"prefix", "file", "arguments"};
 constexpr std::array<std::string_view, 3> kFileKeys = {"path", "name", "tag"};
 
@@ -135,11 +150,12 @@ Project LoadProject(const std::string& path) {
     }
 
     project.settings = DefaultSettings();
-    const toml::node* installer = root.get("flash_installer");
-    if (installer) {
-        const auto* flag = installer->as_boolean();
-        if (!flag) FailAt(*installer, "flash_installer", "expects true or false");
-        project.flashInstaller = flag->get();
+    for (const auto& companion : kRuntimeCompanions) {
+        if (const toml::node* node = root.get(companion.key)) {
+            const auto* flag = node->as_boolean();
+            if (!flag) FailAt(*node, companion.key, "expects true or false");
+            project.*companion.wanted = flag->get();
+        }
     }
     if (project.flashInstaller) {
         // Offered with a clear question unless the settings say otherwise.
@@ -185,14 +201,15 @@ Project LoadProject(const std::string& path) {
         }
     }
 
-    bool installerPacked = project.flashInstaller;
-    if (project.flashInstaller) {
+    for (const auto& companion : kRuntimeCompanions) {
+        if (!(project.*companion.wanted)) continue;
         try {
-            contents.Add(kFlashInstallerName, kTagFlashInstaller);
+            contents.Add(companion.name, companion.tag);
         } catch (const Error& e) {
-            FailAt(*installer, "flash_installer", e.what());
+            FailAt(*root.get(companion.key), companion.key, e.what());
         }
     }
+    bool installerPacked = project.flashInstaller;
     for (const auto& f : project.files) installerPacked = installerPacked || f.tag == kTagFlashInstaller;
     if (project.settings.OfferPackedInstaller() && !installerPacked)
         FailAt(settings ? static_cast<const toml::node&>(*settings) : static_cast<const toml::node&>(root),
@@ -223,13 +240,16 @@ Project LoadProject(const std::string& path) {
     return project;
 }
 
-void AddFlashInstaller(Project& project, const std::string& installerPath) {
-    if (!project.flashInstaller) return;
-    std::error_code ec;
-    if (!fs::is_regular_file(installerPath, ec))
-        throw Error("flash_installer: \"" + installerPath +
-                    "\" does not exist; name the installer with --installer, or set flash_installer = false");
-    project.files.push_back({installerPath, kFlashInstallerName, kTagFlashInstaller, "flash_installer"});
+void AddRuntimeCompanions(Project& project, const std::string& runtimeFolder, const std::string& installerPath) {
+    for (const auto& companion : kRuntimeCompanions) {
+        if (!(project.*companion.wanted)) continue;
+        const bool named = companion.wanted == &Project::flashInstaller && !installerPath.empty();
+        const std::string path = named ? installerPath : (fs::path(runtimeFolder) / companion.name).string();
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            throw Error(std::string(companion.key) + ": \"" + path + "\" does not exist; " + companion.remedy);
+        project.files.push_back({path, companion.name, companion.tag, companion.key});
+    }
 }
 
 std::string ProjectToToml(const Project& project, const std::string& comment) {
@@ -274,6 +294,11 @@ movie = "movie.swf"
 # [settings] says otherwise.
 flash_installer = true
 
+# Packs axdll.dll, the hook library that comes with AX Engine, which the
+# settings LockSystemKeys and BlockScreenSaver need (CapturePrintScreen and
+# DisableTaskSwitch need it packed too).
+# lock_down_library = true
+
 [settings]
 WindowCaption = "My movie"
 
@@ -294,7 +319,7 @@ WindowCaption = "My movie"
 #   "images/big"               written to that sub-folder of the runtime folder
 #   "The Audio File"           background music
 #   "The Cursor File"          the mouse cursor
-#   "ActiveX DLL"              the keyboard hook library
+#   "ActiveX DLL"              the keyboard hook library (see lock_down_library)
 #   "Flash ActiveX Installer"  the Flash installer offered when Flash is missing
 #   ":FrameScheme:"            the skin, kept in memory
 #   ":InMemoryFile:"           kept in memory; the movie opens it by name

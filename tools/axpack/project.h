@@ -37,15 +37,23 @@ struct Project {
     // Pack the stand-in Flash control's installer and offer it when the
     // machine has no Flash control.
     bool flashInstaller = false;
+    // Pack the hook library that locking the keyboard and holding off the
+    // screen saver need.
+    bool lockDownLibrary = false;
 };
+
+// The lock-down's hook library, packed by `lock_down_library = true`.
+inline constexpr char kHookLibraryName[] = "axdll.dll";
 
 // Reads and checks a project file; every file it names must exist and the
 // movie must be a SWF. Paths come back resolved against the file's folder.
 // Throws ax::Error naming the key or file and the limit.
 Project LoadProject(const std::string& path);
 
-// Adds the installer file to a project that asks for it.
-void AddFlashInstaller(Project& project, const std::string& installerPath);
+// Adds the files that come with the runtime and that the project asks for
+// (the Flash installer, the hook library), each from `runtimeFolder` unless
+// `installerPath` names the installer. Throws when one does not exist.
+void AddRuntimeCompanions(Project& project, const std::string& runtimeFolder, const std::string& installerPath);
 
 // The project as TOML; paths are written as they are held.
 std::string ProjectToToml(const Project& project, const std::string& comment);

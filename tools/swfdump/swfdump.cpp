@@ -14,8 +14,10 @@
 #include <iterator>
 #include <string>
 
+#include "engine/bitmap_store.h"
 #include "engine/movie_player.h"
 #include "engine/player_diagnostics.h"
+#include "frame_png.h"
 #include "png_writer.h"
 #include "script_run.h"
 #include "render/shape_renderer.h"
@@ -49,17 +51,7 @@ int Usage() {
 }
 
 void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
-    std::vector<uint8_t> rgba(pixels.size() * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        uint32_t p = pixels[i];
-        uint32_t a = p >> 24;
-        auto un = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
-        rgba[i * 4] = un((p >> 16) & 0xff);
-        rgba[i * 4 + 1] = un((p >> 8) & 0xff);
-        rgba[i * 4 + 2] = un(p & 0xff);
-        rgba[i * 4 + 3] = uint8_t(a);
-    }
-    swfdump::WriteFile(path, swfdump::EncodePng(rgba, w, h));
+    swfdump::WriteFile(path, swfdump::EncodePng(swfdump::StraightRgba(pixels), w, h));
 }
 
 // Draws one library shape scaled to fit the image: shapes that no frame
@@ -74,12 +66,12 @@ void RenderShape(const MovieDef& def, int id, const std::string& png, int w, int
     Matrix m{s, 0, 0, s, -b.xMin * s + (w - b.Width() * s) / 2, -b.yMin * s + (h - b.Height() * s) / 2};
     std::vector<uint32_t> pixels(size_t(w) * h, 0);
     ShapeRenderer renderer;
-    renderer.bitmaps = [&def](uint16_t bid) -> const BitmapDef* {
-        auto bit = def.dictionary.find(bid);
-        return bit == def.dictionary.end() ? nullptr : bit->second.bitmap.get();
-    };
+    MemoryBudget budget = def.budget;
+    BitmapStore bitmaps(def, budget);
+    renderer.bitmaps = [&bitmaps](uint16_t bid) { return bitmaps.Get(bid); };
     renderer.Draw(shape, m, ColorTransform{}, Surface{pixels.data(), w, h, w}, true);
     WritePng(png, pixels, w, h);
+    for (const auto& p : bitmaps.TakeProblems()) std::printf("problem: %s\n", p.c_str());
     size_t painted = 0;
     for (uint32_t p : pixels) painted += (p >> 24) != 0;
     std::printf("shape %d (%zu edges, %zu fills, %zu lines) rendered to %s (%dx%d, %zu painted pixels)\n", id,
@@ -152,13 +144,10 @@ int main(int argc, char** argv) {
         if (!png.empty() && shapeId >= 0) {
             RenderShape(def, shapeId, png, width ? width : 256, height ? height : 256);
         } else if (!png.empty()) {
-            player->Tick();
-            if (frame > 0) player->GotoFrame(uint32_t(frame));
             int w = width ? width : std::max(1, int(h.frame.Width() / 20));
             int hgt = height ? height : std::max(1, int(h.frame.Height() / 20));
             if (w > 8192 || hgt > 8192) throw std::runtime_error("image too large");
-            std::vector<uint32_t> pixels(size_t(w) * hgt, 0);
-            player->Render(Surface{pixels.data(), w, hgt, w}, opaque, 1);
+            std::vector<uint32_t> pixels = swfdump::RenderFrame(*player, frame, w, hgt, opaque);
             WritePng(png, pixels, w, hgt);
             size_t painted = 0;
             for (uint32_t p : pixels) painted += (p >> 24) != 0;

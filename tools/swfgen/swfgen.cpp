@@ -85,6 +85,20 @@ void WriteColorTransform(BitWriter& w, const ColorTransform& c, bool alpha) {
     w.Align();
 }
 
+// The caps, join and flags of a DefineShape4 line style, with its miter limit.
+void WriteLineFlags(BitWriter& w, const Shape::LineOptions& o, bool hasFill) {
+    w.UB(2, uint32_t(o.startCap));
+    w.UB(2, uint32_t(o.join));
+    w.UB(1, hasFill);
+    w.UB(1, o.noScale); // horizontally
+    w.UB(1, o.noScale); // vertically
+    w.UB(1, o.pixelHinting);
+    w.UB(5, 0);
+    w.UB(1, o.noClose);
+    w.UB(2, uint32_t(o.endCap));
+    if (o.join == Shape::Join::Miter) w.U16(uint16_t(std::lround(o.miterLimit * 256)));
+}
+
 } // namespace
 
 int SignedBits(int32_t v) {
@@ -168,17 +182,27 @@ Matrix Shape::GradientBox(double x, double y, double w, double h, double degrees
     double sx = w * 20 / 32768, sy = h * 20 / 32768;
     return {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), x + w / 2, y + h / 2};
 }
-int Shape::BitmapFill(uint16_t bitmapId, Matrix m, bool repeat) {
+int Shape::BitmapFill(uint16_t bitmapId, Matrix m, bool repeat, bool smooth) {
     Fill f;
-    f.type = repeat ? 0x40 : 0x41;
+    f.type = uint8_t((repeat ? 0x40 : 0x41) | (smooth ? 0 : 0x02));
     f.bitmapId = bitmapId;
     f.matrix = {m.a * 20, m.b * 20, m.c * 20, m.d * 20, m.tx, m.ty};
     fills_.push_back(f);
     return int(fills_.size());
 }
-int Shape::LineStyle(double widthPx, Color c) {
+int Shape::LineStyle(double widthPx, Color c) { return LineStyle(widthPx, c, LineOptions{}); }
+int Shape::LineStyle(double widthPx, Color c, const LineOptions& options) {
     lines_.push_back({uint16_t(std::clamp(Twips(widthPx), 0, 65535)), c});
+    lineOptions_.push_back(options);
     return int(lines_.size());
+}
+int Shape::Gradient(bool radial, std::vector<GradientStop> stops, Matrix m, Spread spread, bool linearRgb,
+                    std::optional<double> focal) {
+    Fill f{uint8_t(focal ? 0x13 : radial ? 0x12 : 0x10), 0, {}, m, std::move(stops)};
+    f.gradientHead = uint8_t(uint8_t(spread) << 6 | (linearRgb ? 1 : 0) << 4);
+    f.focal = focal.value_or(0);
+    fills_.push_back(f);
+    return int(fills_.size());
 }
 
 Shape::Record& Shape::PendingStyle() {
@@ -287,6 +311,18 @@ std::vector<int32_t> Shape::Bounds() const {
 
 std::vector<uint8_t> Shape::EncodeRecords(int version) const {
     BitWriter w;
+    EncodeStyles(w, version);
+    EncodeShapeRecords(w, true);
+    return w.Data();
+}
+
+std::vector<uint8_t> Shape::EncodeEdges() const {
+    BitWriter w;
+    EncodeShapeRecords(w, false);
+    return w.Data();
+}
+
+void Shape::EncodeStyles(BitWriter& w, int version) const {
     bool rgba = version >= 3;
     auto count = [&](size_t n) {
         if (n >= 255 && version >= 2) {
@@ -309,37 +345,51 @@ std::vector<uint8_t> Shape::EncodeRecords(int version) const {
             continue;
         }
         WriteMatrix(w, f.matrix);
-        w.UB(2, 0);
-        w.UB(2, 0);
-        w.UB(4, uint32_t(std::min<size_t>(f.stops.size(), 15)));
+        w.U8(uint8_t(f.gradientHead | std::min<size_t>(f.stops.size(), 15)));
         for (size_t i = 0; i < f.stops.size() && i < 15; ++i) {
             w.U8(f.stops[i].ratio);
             WriteRgb(w, f.stops[i].color, rgba);
         }
+        if (f.type == 0x13) w.U16(uint16_t(int16_t(std::lround(f.focal * 256))));
     }
     count(lines_.size());
-    for (const auto& [width, color] : lines_) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const auto& [width, color] = lines_[i];
+        const LineOptions& o = lineOptions_[i];
         w.U16(width);
         if (version >= 4) {
-            w.U16(0); // round caps and joins, no fill
-            WriteRgb(w, color, true);
+            WriteLineFlags(w, o, o.fill != 0);
+            if (o.fill) {
+                // The fill style written again, inline, as the line's own.
+                Shape one;
+                one.fills_.push_back(fills_.at(size_t(o.fill - 1)));
+                BitWriter f;
+                one.EncodeStyles(f, version);
+                auto& bytes = f.Data();
+                w.Bytes(std::vector<uint8_t>(bytes.begin() + 1, bytes.end() - 1)); // without the counts
+            } else {
+                WriteRgb(w, color, true);
+            }
         } else {
             WriteRgb(w, color, rgba);
         }
     }
-    int fillBits = UnsignedBits(uint32_t(fills_.size()));
-    int lineBits = UnsignedBits(uint32_t(lines_.size()));
+}
+
+void Shape::EncodeShapeRecords(BitWriter& w, bool withStyles) const {
+    int fillBits = withStyles ? UnsignedBits(uint32_t(fills_.size())) : 0;
+    int lineBits = withStyles ? UnsignedBits(uint32_t(lines_.size())) : 0;
     w.UB(4, fillBits);
     w.UB(4, lineBits);
     for (const Record& r : records_) {
         if (r.kind == Record::Style) {
-            bool any = r.move || r.fill0 || r.fill1 || r.line;
-            if (!any) continue;
+            bool f0 = withStyles && r.fill0, f1 = withStyles && r.fill1, ln = withStyles && r.line;
+            if (!(r.move || f0 || f1 || ln)) continue;
             w.UB(1, 0);
             w.UB(1, 0); // new styles
-            w.UB(1, r.line.has_value());
-            w.UB(1, r.fill1.has_value());
-            w.UB(1, r.fill0.has_value());
+            w.UB(1, ln);
+            w.UB(1, f1);
+            w.UB(1, f0);
             w.UB(1, r.move);
             if (r.move) {
                 int n = std::max(SignedBits(r.x), SignedBits(r.y));
@@ -347,9 +397,9 @@ std::vector<uint8_t> Shape::EncodeRecords(int version) const {
                 w.SB(n, r.x);
                 w.SB(n, r.y);
             }
-            if (r.fill0) w.UB(fillBits, *r.fill0);
-            if (r.fill1) w.UB(fillBits, *r.fill1);
-            if (r.line) w.UB(lineBits, *r.line);
+            if (f0) w.UB(fillBits, *r.fill0);
+            if (f1) w.UB(fillBits, *r.fill1);
+            if (ln) w.UB(lineBits, *r.line);
         } else if (r.kind == Record::Straight) {
             int n = std::max({SignedBits(r.x), SignedBits(r.y), 2});
             w.UB(1, 1);
@@ -376,7 +426,6 @@ std::vector<uint8_t> Shape::EncodeRecords(int version) const {
         }
     }
     w.UB(6, 0); // end of shape
-    return w.Data();
 }
 
 // ---- Actions
@@ -575,6 +624,16 @@ Timeline& Timeline::PlaceWithEvents(uint16_t depth, uint16_t id, Matrix m, const
 
 Timeline& Timeline::Script(const std::string& assembly) { return Tag(12, AssembleActions(assembly)); }
 
+Timeline& Timeline::PlaceMorph(uint16_t depth, uint16_t id, uint16_t ratio, Matrix m) {
+    BitWriter w;
+    w.U8(uint8_t((id ? 0x02 : 0x01) | 0x04 | 0x10));
+    w.U16(depth);
+    if (id) w.U16(id);
+    WriteMatrix(w, m);
+    w.U16(ratio);
+    return Tag(26, w.Data());
+}
+
 Timeline& Timeline::Move(uint16_t depth, Matrix m, std::optional<ColorTransform> cx) {
     BitWriter w;
     w.U8(uint8_t(0x01 | 0x04 | (cx ? 0x08 : 0)));
@@ -638,10 +697,68 @@ uint16_t Movie::DefineShape(const Shape& s, int version) {
     WriteRect(w, b[0], b[1], b[2], b[3]);
     if (version == 4) {
         WriteRect(w, b[0], b[1], b[2], b[3]);
-        w.U8(0);
+        w.U8(s.nonZeroWinding ? 0x04 : 0);
     }
     w.Bytes(s.EncodeRecords(version));
     Tag(codes[version - 1], w.Data());
+    return id;
+}
+
+uint16_t Movie::DefineMorphShape(const Shape& start, const Shape& end, int version) {
+    if (start.fills_.size() != end.fills_.size() || start.lines_.size() != end.lines_.size())
+        throw std::invalid_argument("swfgen: morph shapes need the same styles");
+    uint16_t id = nextId_++;
+    BitWriter w;
+    w.U16(id);
+    auto sb = start.Bounds(), eb = end.Bounds();
+    WriteRect(w, sb[0], sb[1], sb[2], sb[3]);
+    WriteRect(w, eb[0], eb[1], eb[2], eb[3]);
+    if (version >= 2) {
+        WriteRect(w, sb[0], sb[1], sb[2], sb[3]);
+        WriteRect(w, eb[0], eb[1], eb[2], eb[3]);
+        w.U8(0);
+    }
+    BitWriter body;
+    auto morphFill = [&body](const Shape::Fill& a, const Shape::Fill& b) {
+        body.U8(a.type);
+        if (a.type == 0) {
+            WriteRgb(body, a.color, true);
+            WriteRgb(body, b.color, true);
+        } else if (a.type >= 0x40) {
+            body.U16(a.bitmapId);
+            WriteMatrix(body, a.matrix);
+            WriteMatrix(body, b.matrix);
+        } else {
+            WriteMatrix(body, a.matrix);
+            WriteMatrix(body, b.matrix);
+            size_t n = std::min({a.stops.size(), b.stops.size(), size_t(15)});
+            body.U8(uint8_t(a.gradientHead | n));
+            for (size_t i = 0; i < n; ++i) {
+                body.U8(a.stops[i].ratio);
+                WriteRgb(body, a.stops[i].color, true);
+                body.U8(b.stops[i].ratio);
+                WriteRgb(body, b.stops[i].color, true);
+            }
+        }
+    };
+    body.U8(uint8_t(start.fills_.size()));
+    for (size_t i = 0; i < start.fills_.size(); ++i) morphFill(start.fills_[i], end.fills_[i]);
+    body.U8(uint8_t(start.lines_.size()));
+    for (size_t i = 0; i < start.lines_.size(); ++i) {
+        body.U16(start.lines_[i].first);
+        body.U16(end.lines_[i].first);
+        if (version >= 2) {
+            WriteLineFlags(body, start.lineOptions_[i], false);
+        }
+        WriteRgb(body, start.lines_[i].second, true);
+        WriteRgb(body, end.lines_[i].second, true);
+    }
+    start.EncodeShapeRecords(body, true);
+    auto& head = body.Data();
+    w.U32(uint32_t(head.size()));
+    w.Bytes(head);
+    w.Bytes(end.EncodeEdges());
+    Tag(version >= 2 ? 84 : 46, w.Data());
     return id;
 }
 

@@ -78,8 +78,26 @@ public:
     int RadialGradient(std::vector<GradientStop> stops, Matrix m);
     static Matrix GradientBox(double x, double y, double w, double h, double degrees = 0);
     int LineStyle(double widthPx, Color c);
-    // A bitmap fill; `m` maps bitmap pixels to the shape's pixels.
-    int BitmapFill(uint16_t bitmapId, Matrix m = {}, bool repeat = true);
+    // A DefineShape4 line style: caps, join and flags; `fill` (a fill style
+    // of this shape, 0 for none) paints it instead of the colour.
+    enum class Cap : uint8_t { Round, None, Square };
+    enum class Join : uint8_t { Round, Bevel, Miter };
+    struct LineOptions {
+        Cap startCap = Cap::Round, endCap = Cap::Round;
+        Join join = Join::Round;
+        double miterLimit = 3;
+        bool noScale = false, pixelHinting = false, noClose = false;
+        int fill = 0;
+    };
+    int LineStyle(double widthPx, Color c, const LineOptions& options);
+    // Gradient spread and colour space, and the focal point (-1..1) that
+    // makes a radial gradient focal.
+    enum class Spread : uint8_t { Pad, Reflect, Repeat };
+    int Gradient(bool radial, std::vector<GradientStop> stops, Matrix m, Spread spread, bool linearRgb = false,
+                 std::optional<double> focal = {});
+    // A bitmap fill; `m` maps bitmap pixels to the shape's pixels. Smoothed
+    // fills are sampled bilinearly, others take the nearest pixel.
+    int BitmapFill(uint16_t bitmapId, Matrix m = {}, bool repeat = true, bool smooth = false);
 
     // Path drawing in pixels. Style changes take effect at the next edge.
     Shape& Fill0(int style);
@@ -96,18 +114,26 @@ public:
     Shape& Circle(double cx, double cy, double r, int fill, int line = 0) { return Ellipse(cx, cy, r, r, fill, line); }
     Shape& Polygon(const std::vector<std::pair<double, double>>& points, int fill, int line = 0);
 
+    // DefineShape4 only: fill overlaps by the non-zero rule (else even-odd).
+    bool nonZeroWinding = false;
+
     // The SHAPEWITHSTYLE record for DefineShape `version` (1-4), after the bounds.
     std::vector<uint8_t> EncodeRecords(int version) const;
+    // The edges alone (the SHAPE record), for the end of a morph shape.
+    std::vector<uint8_t> EncodeEdges() const;
     // Bounds in twips (xMin, xMax, yMin, yMax) including half the widest line.
     std::vector<int32_t> Bounds() const;
 
 private:
+    friend class Movie;
     struct Fill {
         uint8_t type = 0;
         uint16_t bitmapId = 0;
         Color color;
         Matrix matrix;
         std::vector<GradientStop> stops;
+        uint8_t gradientHead = 0; // spread and interpolation bits
+        double focal = 0;
     };
     struct Record {
         enum Kind { Style, Straight, Curve };
@@ -122,6 +148,9 @@ private:
 
     std::vector<Fill> fills_;
     std::vector<std::pair<uint16_t, Color>> lines_;
+    std::vector<LineOptions> lineOptions_; // by line style
+    void EncodeStyles(BitWriter& w, int version) const;
+    void EncodeShapeRecords(BitWriter& w, bool withStyles) const;
     std::vector<Record> records_;
     int32_t penX_ = 0, penY_ = 0;
     bool haveBounds_ = false;
@@ -287,6 +316,9 @@ public:
                               const std::vector<ClipHandler>& handlers);
     // DoAction from assembler text (see avm1_assembler.h).
     Timeline& Script(const std::string& assembly);
+    // PlaceObject2 of a morph shape at a ratio (0..65535), or a new ratio
+    // for the one at the depth when `characterId` is 0.
+    Timeline& PlaceMorph(uint16_t depth, uint16_t characterId, uint16_t ratio, Matrix m = {});
     // PlaceObject2 moving what is at the depth.
     Timeline& Move(uint16_t depth, Matrix m, std::optional<ColorTransform> cx = {});
     // The original PlaceObject / RemoveObject tags.
@@ -311,6 +343,10 @@ public:
     Movie& Background(Color c);
     // Each Define* appends its tag now and returns the new character id.
     uint16_t DefineShape(const Shape& s, int version = 3);
+    // DefineMorphShape (version 1) or DefineMorphShape2 from two shapes with
+    // the same styles in the same order and the same number of edges;
+    // `end` gives only the end colours and geometry.
+    uint16_t DefineMorphShape(const Shape& start, const Shape& end, int version = 1);
     uint16_t DefineSprite(const Timeline& t);
     uint16_t DefineButton2(const Button& b);
     // A minimal text field bound to a variable (drawn by players with fonts).
@@ -318,6 +354,11 @@ public:
                             const std::string& text);
     // A DefineBitsLossless2 bitmap from premultiplied 0xAARRGGBB pixels.
     uint16_t DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels);
+    // A JPEG bitmap from straight (not premultiplied) 0xAARRGGBB pixels, as
+    // DefineBits with the movie's JPEGTables, DefineBitsJPEG2, or
+    // DefineBitsJPEG3 carrying the pixels' alpha.
+    enum class JpegTag { Bits, Jpeg2, Jpeg3 };
+    uint16_t DefineJpeg(int width, int height, const std::vector<uint32_t>& pixels, JpegTag tag, int quality = 90);
     // 8-bit mono PCM samples as an uncompressed sound.
     uint16_t DefineSound(const std::vector<uint8_t>& samples, int rate = 11025);
     Movie& DoInitAction(uint16_t spriteId, const Actions& a);
@@ -333,6 +374,7 @@ private:
     int version_;
     std::optional<Color> background_;
     uint16_t nextId_ = 1;
+    bool jpegTablesWritten_ = false;
 };
 
 // One tag with its header.

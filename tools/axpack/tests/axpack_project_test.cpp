@@ -241,8 +241,12 @@ TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
         {movie + "[settings]\nPlugInList = \"\"\n" + files + "[[plugins]]\nfile = \"a.txt\"\n", {"not both"}},
         {movie + "flash_installer = 1\n", {"flash_installer", "true or false"}},
         {movie + "[settings]\nOfferPackedInstaller = 1\n", {"OfferPackedInstaller", "no Flash installer"}},
-        {movie + "flash_installer = true\n" + files + "name = \"axflashsetup.exe\"\ntag = \"Flash ActiveX Installer\"\n",
+        {movie + "flash_installer = true\n" + files +
+             "name = \"axflashsetup.exe\"\ntag = \"Flash ActiveX Installer\"\n",
          {"flash_installer", "two files"}},
+        {movie + "lock_down_library = \"yes\"\n", {"lock_down_library", "true or false"}},
+        {movie + "lock_down_library = true\n" + files + "name = \"axdll.dll\"\ntag = \"ActiveX DLL\"\n",
+         {"lock_down_library", "two files"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toml);
@@ -265,7 +269,7 @@ TEST(AxpackProject, FlashInstallerIsPackedAndOffered) {
     Project project = p.Load("movie = \"movie.swf\"\nflash_installer = true\n");
     EXPECT_EQ(project.settings.OfferPackedInstaller(), 1);
     EXPECT_NE(project.settings.InstallerPrompt().find("%d"), std::string::npos);
-    AddFlashInstaller(project, p.dir.File("a.txt"));
+    AddRuntimeCompanions(project, p.dir.Path(), p.dir.File("a.txt"));
     ASSERT_EQ(project.files.size(), 1u);
     EXPECT_EQ(project.files[0].name, kFlashInstallerName);
     EXPECT_EQ(project.files[0].tag, kTagFlashInstaller);
@@ -273,7 +277,7 @@ TEST(AxpackProject, FlashInstallerIsPackedAndOffered) {
     Project own = p.Load("movie = \"movie.swf\"\nflash_installer = true\n[settings]\nInstallerPrompt = \"Mine %d\"\n");
     EXPECT_EQ(own.settings.InstallerPrompt(), "Mine %d");
     try {
-        AddFlashInstaller(own, p.dir.File("missing.exe"));
+        AddRuntimeCompanions(own, p.dir.Path(), p.dir.File("missing.exe"));
         ADD_FAILURE() << "accepted";
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("--installer"), std::string::npos) << e.what();
@@ -281,8 +285,37 @@ TEST(AxpackProject, FlashInstallerIsPackedAndOffered) {
 
     Project without = p.Load("movie = \"movie.swf\"\n");
     EXPECT_EQ(without.settings.OfferPackedInstaller(), 0);
-    AddFlashInstaller(without, p.dir.File("missing.exe"));
+    AddRuntimeCompanions(without, p.dir.Path(), p.dir.File("missing.exe"));
     EXPECT_TRUE(without.files.empty());
+}
+
+// The hook library comes from beside the runtime, like the installer, and
+// is packed under the tag the runtime routes it by.
+TEST(AxpackProject, LockDownLibraryIsTakenFromBesideTheRuntime) {
+    ProjectDir p;
+    TempDir runtime;
+    Project project = p.Load("movie = \"movie.swf\"\nlock_down_library = true\n");
+    try {
+        AddRuntimeCompanions(project, runtime.Path(), "");
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("lock_down_library: \"" + runtime.File("axdll.dll") + "\""),
+                  std::string::npos)
+            << e.what();
+    }
+    WriteText(runtime.File("axdll.dll"), "MZ");
+    WriteText(runtime.File(kFlashInstallerName), "MZ");
+    AddRuntimeCompanions(project, runtime.Path(), "");
+    ASSERT_EQ(project.files.size(), 1u); // the installer was not asked for
+    EXPECT_EQ(project.files[0].path, runtime.File("axdll.dll"));
+    EXPECT_EQ(project.files[0].name, kHookLibraryName);
+    EXPECT_EQ(project.files[0].tag, kTagHookLibrary);
+
+    Project both = p.Load("movie = \"movie.swf\"\nflash_installer = true\nlock_down_library = true\n");
+    AddRuntimeCompanions(both, runtime.Path(), "");
+    ASSERT_EQ(both.files.size(), 2u);
+    EXPECT_EQ(both.files[0].path, runtime.File(kFlashInstallerName));
+    EXPECT_EQ(both.files[1].path, runtime.File("axdll.dll"));
 }
 
 TEST(AxpackProject, TemplateBuildsOnceItsMovieExists) {
