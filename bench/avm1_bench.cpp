@@ -103,7 +103,8 @@ std::vector<uint8_t> Movie(bool scripted) {
         GetVariable
         Push "count", 0
         SetMember
-    )") + (scripted ? "Push \"c\"\nGetVariable\nPush \"onEnterFrame\", \"f\"\nGetVariable\nSetMember\n" : "") + R"(
+    )") + (scripted ? "Push \"c\"\nGetVariable\nPush \"onEnterFrame\", \"f\"\nGetVariable\nSetMember\n" : "") +
+             R"(
         Push "i", "i"
         GetVariable
         Increment
@@ -128,8 +129,8 @@ void Frames(benchmark::State& state, bool scripted) {
     if (!axplayer::Diagnose(*player).problems.empty())
         state.SkipWithError(axplayer::Diagnose(*player).problems[0].c_str());
     state.counters["actions_per_frame"] = double(actions) / double(state.iterations());
-    state.counters["ns_per_action"] = benchmark::Counter(double(actions), benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
+    state.counters["ns_per_action"] =
+        benchmark::Counter(double(actions), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ScriptedFrame(benchmark::State& state) { Frames(state, true); }

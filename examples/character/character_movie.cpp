@@ -229,8 +229,11 @@ std::vector<uint8_t> BuildCharacterMovie(bool compressed) {
         m.ShowFrame();
     };
     m.Place(20, controls, centre, "controls");
-    // It sets off walking about the desktop as soon as it starts, turning
-    // round when the runtime reports steps the other way.
+    // A first frame that only plays on: whoever starts the movie, it then
+    // sets off walking about the desktop, turning round when the runtime
+    // reports steps the other way.
+    m.FrameLabel("start");
+    m.ShowFrame();
     frame("walk", walk,
           Actions().FSCommand("setmovenotificationhorizontal", "stepx").FSCommand("setmovement", "bouncing,2"));
     frame("idle", idle, Actions().FSCommand("setmovement", "none"));

@@ -18,6 +18,7 @@ struct Character {
         player->OnGetUrl = [this](const std::string& url, const std::string& args) {
             commands.push_back(url + "(" + args + ")");
         };
+        player->Play(); // as the control starts a loaded movie
         player->Tick();
     }
     std::vector<uint32_t> Frame() {
@@ -31,7 +32,7 @@ struct Character {
 
 TEST(Character, StartsWalkingAndPaintsOnlyTheCreature) {
     Character c;
-    EXPECT_EQ(c.player->CurrentFrame(), 0u);
+    EXPECT_EQ(c.player->CurrentFrame(), 1u);
     EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)",
                                                     "FSCommand:setmovement(bouncing,2)"}));
     auto px = c.Frame();
@@ -49,10 +50,10 @@ TEST(Character, KeysChooseTheMoves) {
     Character c;
     MoviePlayer& p = *c.player;
     p.KeyDown('i', 'i'); // idle: it stands still
-    EXPECT_EQ(p.CurrentFrame(), 1u);
+    EXPECT_EQ(p.CurrentFrame(), 2u);
     c.commands.clear();
     p.KeyDown(0x27, 0); // right: walk
-    EXPECT_EQ(p.CurrentFrame(), 0u);
+    EXPECT_EQ(p.CurrentFrame(), 1u);
     EXPECT_EQ(c.commands, (std::vector<std::string>{"FSCommand:setmovenotificationhorizontal(stepx)",
                                                     "FSCommand:setmovement(bouncing,2)"}));
     auto a = c.Frame();
@@ -65,11 +66,11 @@ TEST(Character, KeysChooseTheMoves) {
     for (int i = 0; i < 8; ++i) p.Tick();
     EXPECT_EQ(p.GetVariable("creature._xscale"), "100");
     p.KeyDown(' ', ' '); // jump, then idle again by itself
-    EXPECT_EQ(p.CurrentFrame(), 2u);
-    for (int i = 0; i < 12; ++i) p.Tick();
-    EXPECT_EQ(p.CurrentFrame(), 1u);
-    p.KeyDown('S', 's');
     EXPECT_EQ(p.CurrentFrame(), 3u);
+    for (int i = 0; i < 12; ++i) p.Tick();
+    EXPECT_EQ(p.CurrentFrame(), 2u);
+    p.KeyDown('S', 's');
+    EXPECT_EQ(p.CurrentFrame(), 4u);
     c.commands.clear();
     p.KeyDown(0x1B, 27);
     EXPECT_EQ(c.commands, std::vector<std::string>{"FSCommand:quit()"});
@@ -79,7 +80,7 @@ TEST(Character, AClickMakesItJump) {
     Character c;
     c.player->Mouse(MouseEvent::LeftDown, 80, 85);
     c.player->Mouse(MouseEvent::LeftUp, 80, 85);
-    EXPECT_EQ(c.player->CurrentFrame(), 2u);
+    EXPECT_EQ(c.player->CurrentFrame(), 3u);
 }
 
 } // namespace

@@ -241,9 +241,9 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    shell_ = std::make_unique<CharacterShell>(CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings,
-                                                                    monitorRect_, workAreaRect_, playerIs6OrNewer_,
-                                                                    [this] { CloseRequest(); }});
+    shell_ = std::make_unique<CharacterShell>(
+        CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings, monitorRect_, workAreaRect_,
+                              playerIs6OrNewer_, [this] { CloseRequest(); }, [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
     appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
     drag_.UndockForDrag = [this] { return bar_.UndockForDrag(); };

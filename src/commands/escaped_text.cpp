@@ -5,13 +5,6 @@
 namespace ax {
 namespace {
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::u16string Utf8Bytes(std::string_view bytes) {
     std::u16string out;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -37,7 +30,7 @@ std::string DecodeEscapedText(std::string_view text, size_t start, const WideToA
     std::string bytes(text.substr(0, from));
     for (size_t i = from; i < text.size(); ++i) {
         if (text[i] == '_' && i + 2 < text.size()) {
-            const int high = Hex(text[i + 1]), low = Hex(text[i + 2]);
+            const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
             if (high < 0 || low < 0) return std::string(text);
             bytes += char(high << 4 | low);
             i += 2;

@@ -4,7 +4,6 @@
 #include <limits>
 
 namespace ax {
-namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -13,9 +12,11 @@ int HexDigit(char c) {
     return -1;
 }
 
+namespace {
+
 struct Scan {
     int64_t value = 0;
-    bool digits = false;  // at least one digit was read
+    bool digits = false;   // at least one digit was read
     bool complete = false; // the whole text was a number
 };
 
@@ -35,7 +36,8 @@ Scan ScanNumber(std::string_view text) {
         base = 16;
         i += 2;
     }
-    const int64_t limit = negative ? int64_t(std::numeric_limits<int32_t>::max()) + 1 : std::numeric_limits<int32_t>::max();
+    const int64_t limit =
+        negative ? int64_t(std::numeric_limits<int32_t>::max()) + 1 : std::numeric_limits<int32_t>::max();
     bool overflow = false;
     for (; i < text.size(); ++i) {
         const int d = base == 16 ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
@@ -63,7 +65,8 @@ std::string ArgField(std::string_view text, int n) {
     for (int field = 1;; ++field) {
         const size_t comma = text.find(',', start);
         if (field >= n || comma == std::string_view::npos)
-            return std::string(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            return std::string(
+                text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         start = comma + 1;
     }
 }

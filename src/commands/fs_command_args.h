@@ -24,6 +24,9 @@ std::string Lower(std::string_view text);
 // Lower case without blanks and underscores: "On_Top Of" -> "ontopof".
 std::string CompactWord(std::string_view text);
 
+// The value of a hex digit (either case), -1 for any other character.
+int HexDigit(char c);
+
 // A whole number: leading blanks, an optional sign, decimal digits or hex
 // digits after "$", "x" or "0x", and nothing after them. Nothing when the
 // text is not such a number or does not fit 32 bits.

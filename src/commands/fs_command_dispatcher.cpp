@@ -32,7 +32,8 @@ std::vector<std::string> AllFields(std::string_view text) {
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        fields.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        fields.emplace_back(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) return fields;
         start = comma + 1;
     }
@@ -120,8 +121,8 @@ void FSCommandDispatcher::MovementCommand(const std::string& cmd, const std::str
             movement_.MovementMode = kMoveThrowing;
         }
     } else if (cmd == "getmovement") {
-        static const char* const kWords[] = {"none",     "random", "ontopofotherwindows", "bouncing",
-                                             "followthemousecursor", "throwing"};
+        static const char* const kWords[] = {
+            "none", "random", "ontopofotherwindows", "bouncing", "followthemousecursor", "throwing"};
         const int32_t mode = movement_.MovementMode;
         if (mode < 0 || mode > 5) return;
         const int32_t parameter = mode == kMoveOnTopOfWindows ? movement_.LandingBounce
@@ -198,12 +199,14 @@ bool FSCommandDispatcher::WindowCommand(const std::string& cmd, const std::strin
         const std::string where = Lower(Trim(v));
         const Rect m = host_.MonitorRect();
         const std::string h = ArgField(where, 1), vert = ArgField(where, 2);
-        const int64_t x = h == "left" ? m.left : h == "middle" ? (int64_t(m.left) + m.right - b.Width()) / 2
-                                                 : h == "right" ? int64_t(m.right) - b.Width()
-                                                                : b.left;
-        const int64_t y = vert == "top" ? m.top : vert == "middle" ? (int64_t(m.top) + m.bottom - b.Height()) / 2
-                                                    : vert == "bottom" ? int64_t(m.bottom) - b.Height()
-                                                                       : b.top;
+        const int64_t x = h == "left"     ? m.left
+                          : h == "middle" ? (int64_t(m.left) + m.right - b.Width()) / 2
+                          : h == "right"  ? int64_t(m.right) - b.Width()
+                                          : b.left;
+        const int64_t y = vert == "top"      ? m.top
+                          : vert == "middle" ? (int64_t(m.top) + m.bottom - b.Height()) / 2
+                          : vert == "bottom" ? int64_t(m.bottom) - b.Height()
+                                             : b.top;
         host_.SetWindowBounds({Saturate(x), Saturate(y), Saturate(x + b.Width()), Saturate(y + b.Height())});
         host_.CreateFrameBuffer();
     } else if (is("fas.win.getrect", "dazevude.getrect")) {
@@ -330,7 +333,8 @@ void FSCommandDispatcher::ApplyDisplayMode(std::string_view parameters) {
     const int32_t w = Number(ArgField(parameters, 1)), h = Number(ArgField(parameters, 2));
     // The depth follows two commas; without them there is none.
     const std::string_view afterWidth = AfterFirstComma(parameters);
-    const std::string_view rest = afterWidth.size() == parameters.size() ? std::string_view() : AfterFirstComma(afterWidth);
+    const std::string_view rest =
+        afterWidth.size() == parameters.size() ? std::string_view() : AfterFirstComma(afterWidth);
     const bool hasDepth = !rest.empty() && rest.size() != afterWidth.size();
     const int32_t bpp = hasDepth ? Number(ArgField(rest, 1)) : 0;
     DisplayModeRequest& mode = State.CustomMode;
@@ -364,7 +368,8 @@ void FSCommandDispatcher::PlayerBehavior(const std::string& v) {
             settings_.SetAlwaysAtBottom(State.SavedBehavior.alwaysAtBottom);
             State.SavedBehavior.saved = false;
         }
-        host_.PlaceInZOrder(switches_.AlwaysOnTop == 1 ? CommandHost::ZPlace::Topmost : CommandHost::ZPlace::NotTopmost);
+        host_.PlaceInZOrder(switches_.AlwaysOnTop == 1 ? CommandHost::ZPlace::Topmost
+                                                       : CommandHost::ZPlace::NotTopmost);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/character_shell.h"
 
 #include "app/process_state.h"
+#include "base/unique_handle.h"
 #include "base/win_text.h"
 
 namespace ax {
@@ -45,17 +46,15 @@ CharacterShell::CharacterShell(CharacterShellContext context)
 void CharacterShell::SendKeyToMovie(UINT message, WPARAM key, LPARAM lParam) {
     const int32_t saved = c_.switches.KeyboardInteraction;
     c_.switches.KeyboardInteraction = 1;
-    struct Restore {
-        UserSwitches& switches;
-        int32_t saved;
-        ~Restore() { switches.KeyboardInteraction = saved; }
-    } restore{c_.switches, saved};
+    ScopeExit restore([&] { c_.switches.KeyboardInteraction = saved; });
     ::SendMessageA(c_.window, message, key, lParam);
 }
 
 std::optional<std::string> CharacterShell::GetVariable(const std::string& name) { return c_.flash.GetVariable(name); }
 
-void CharacterShell::SetVariable(const std::string& name, const std::string& value) { c_.flash.SetVariable(name, value); }
+void CharacterShell::SetVariable(const std::string& name, const std::string& value) {
+    c_.flash.SetVariable(name, value);
+}
 
 void CharacterShell::SetWindowBounds(const Rect& b) {
     ::SetWindowPos(c_.window, nullptr, b.left, b.top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);

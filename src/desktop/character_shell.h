@@ -28,6 +28,8 @@ struct CharacterShellContext {
     const Rect& workAreaRect;
     const bool& playerIs6OrNewer;
     std::function<void()> close;
+    // The hook library's names for the "dde:" form, while it runs.
+    std::function<std::optional<std::pair<std::string, std::string>>()> ddeNames;
 };
 
 class CharacterShell final : public CommandHost, public DesktopView, public CharacterWindow, public DragHost {
@@ -68,7 +70,7 @@ public:
     void ReplyMessage() override { ::ReplyMessage(1); }
     bool PlayerIs6OrNewer() override { return c_.playerIs6OrNewer; }
     std::string WideToAnsi(const std::u16string& text) override;
-    std::optional<std::pair<std::string, std::string>> DdeNames() override { return std::nullopt; }
+    std::optional<std::pair<std::string, std::string>> DdeNames() override { return c_.ddeNames(); }
 
     // DesktopView
     Rect WorkArea() override;

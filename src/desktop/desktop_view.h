@@ -15,7 +15,9 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
-inline bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+inline bool Contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 // A top-level window as the desktop shows it.
 struct DesktopWindow {

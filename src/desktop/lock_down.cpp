@@ -173,4 +173,9 @@ bool LockDown::RefusesSysCommand(WPARAM command) const {
            (type == SC_TASKLIST && settings_.LockSystemKeys() == 1);
 }
 
+std::optional<std::pair<std::string, std::string>> LockDown::DdeNames() const {
+    if (!view_) return std::nullopt;
+    return DdeNamesIn({static_cast<const uint8_t*>(view_.get()), kLockDownMappedSize});
+}
+
 } // namespace ax

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/user_switches.h"
@@ -37,6 +38,8 @@ public:
     void StopLockDown();
 
     void OnHotKey(WPARAM id);
+    // The library's two names for the "dde:" form; nothing while no area is mapped.
+    std::optional<std::pair<std::string, std::string>> DdeNames() const;
     // SC_SCREENSAVE and SC_TASKLIST are refused while the project locks them.
     bool RefusesSysCommand(WPARAM command) const;
 

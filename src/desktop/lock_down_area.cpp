@@ -40,4 +40,12 @@ void ReleaseLockDownArea(std::span<uint8_t> area) {
     std::fill(area.begin() + off::kShutdownClearFrom, area.begin() + off::kShutdownClearEnd, uint8_t(0));
 }
 
+std::pair<std::string, std::string> DdeNamesIn(std::span<const uint8_t> area) {
+    auto text = [&](uint32_t at) {
+        const size_t length = area[at]; // at most 255: always inside its 256-byte field
+        return std::string(reinterpret_cast<const char*>(area.data() + at + 1), length);
+    };
+    return {text(lock_down_offset::kDdeFirstName), text(lock_down_offset::kDdeSecondName)};
+}
+
 } // namespace ax

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace ax {
 
@@ -31,7 +32,9 @@ inline constexpr uint32_t kBlockScreenSaver = 82; // byte
 inline constexpr uint32_t kUiThread = 84;
 inline constexpr uint32_t kMapped = 96; // 1 as soon as the area is mapped and cleared
 inline constexpr uint32_t kProcessId = 116;
-inline constexpr uint32_t kMarker1153 = 1153; // byte, 1
+inline constexpr uint32_t kDdeFirstName = 640;  // 256 bytes: a length byte and the text, from the library
+inline constexpr uint32_t kDdeSecondName = 896; // the same
+inline constexpr uint32_t kMarker1153 = 1153;   // byte, 1
 inline constexpr uint32_t kUiThreadCopy = 1360;
 inline constexpr uint32_t kMarker2241 = 2241;        // byte, 1
 inline constexpr uint32_t kDisableTaskSwitch = 2377; // byte
@@ -54,6 +57,9 @@ void ClearLockDownArea(std::span<uint8_t> area);
 // After the hooks are in: the runtime's fields. Bytes the runtime does not
 // own keep what the library may have written.
 void WriteLockDownArea(std::span<uint8_t> area, const LockDownAreaValues& values);
+// The two names the library published for the "dde:" form of "exec".
+std::pair<std::string, std::string> DdeNamesIn(std::span<const uint8_t> area);
+
 // At shut-down, before unmapping: the fields that tell the library the
 // runtime's window is gone.
 void ReleaseLockDownArea(std::span<uint8_t> area);

@@ -327,7 +327,8 @@ void MovementEngine::OnTopOfWindows(DesktopView& desktop, CharacterWindow& windo
     if (landing && windows[*landing].id != s_.PerchWindow && IsOnTopEdge(windows, *landing, feet, 1) && feet.y > 10 &&
         s_.StepY >= 0) {
         if (s_.BounceFactor >= 1 && s_.StepY >= 1) {
-            const int64_t back = std::clamp<int64_t>(int64_t(s_.BounceFactor) * s_.PeakFallSpeed / 10, 0, INT32_MAX - 1);
+            const int64_t back =
+                std::clamp<int64_t>(int64_t(s_.BounceFactor) * s_.PeakFallSpeed / 10, 0, INT32_MAX - 1);
             s_.StepY = -int32_t(back) - 1;
             s_.PeakFallSpeed = 0;
         } else {

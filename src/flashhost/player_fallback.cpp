@@ -10,9 +10,10 @@ namespace ax {
 std::string InstallPageHtml(const std::string& successMovieFileName) {
     const std::string q = "\"";
     return "<HTML>\r\n"
-           "<OBJECT classid=" + q + "clsid:D27CDB6E-AE6D-11cf-96B8-444553540000" + q +
-           "codebase=" + q + "http://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=77,0,99,0" +
-           q + "WIDTH=" + q + "550" + q + " HEIGHT=" + q + "400" + q + " id=" + q + "success loading flash" + q +
+           "<OBJECT classid=" +
+           q + "clsid:D27CDB6E-AE6D-11cf-96B8-444553540000" + q + "codebase=" + q +
+           "http://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=77,0,99,0" + q +
+           "WIDTH=" + q + "550" + q + " HEIGHT=" + q + "400" + q + " id=" + q + "success loading flash" + q +
            "><PARAM NAME=movie VALUE=" + q + successMovieFileName + q + "> <PARAM NAME=quality VALUE=high>\r\n" +
            "<PARAM NAME=bgcolor VALUE=#FFFFFF>\r\n" + "</OBJECT></HTML>";
 }

@@ -57,7 +57,9 @@ std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int 
     if (sub) {
         // Relative to the requested rectangle, which the window will cover,
         // even where it reaches past the frame.
-        auto move = [&](Rect& r) { r = {r.left - sub->left, r.top - sub->top, r.right - sub->left, r.bottom - sub->top}; };
+        auto move = [&](Rect& r) {
+            r = {r.left - sub->left, r.top - sub->top, r.right - sub->left, r.bottom - sub->top};
+        };
         move(region.bound);
         for (Rect& r : region.runs) move(r);
     }

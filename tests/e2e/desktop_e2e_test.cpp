@@ -16,24 +16,11 @@ namespace {
 
 using namespace axplayer::swfgen;
 
-void Pump(DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 10) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
-        ::Sleep(10);
-    }
-}
-
-RECT Bounds(HWND w) {
-    RECT r{};
-    ::GetWindowRect(w, &r);
-    return r;
-}
-
 // A movie that runs `script` on its second frame (the first plays while the
 // runtime still starts), then shows green when the movie variables hold the
 // expected values, red otherwise.
-std::vector<uint8_t> ScriptMovie(const Actions& script, const std::vector<std::pair<std::string, std::string>>& expect) {
+std::vector<uint8_t> ScriptMovie(const Actions& script,
+                                 const std::vector<std::pair<std::string, std::string>>& expect) {
     Movie m(100, 80, 12, 6);
     Shape red, green;
     red.Rect(0, 0, 100, 80, red.SolidFill({220, 0, 0}));
@@ -53,10 +40,15 @@ std::vector<uint8_t> ScriptMovie(const Actions& script, const std::vector<std::p
     return m.Bytes();
 }
 
-COLORREF ScreenPixel(int x, int y) {
-    WindowDC screen(nullptr);
-    return ::GetPixel(screen.get(), x, y) & 0xFFFFFF;
-}
+// The character packed with its settings and movie, started and shown.
+struct Launch {
+    Launch(const ProjectSettings& settings, std::vector<uint8_t> movie)
+        : packed({{"movie.swf", std::move(movie), kTagMainMovie}}, &settings), run(packed.Path()),
+          window(run.WaitForMainWindow()) {}
+    PackedRuntime packed;
+    RunningRuntime run;
+    HWND window;
+};
 
 class DesktopTest : public testing::Test {
 protected:
@@ -84,18 +76,27 @@ TEST_F(DesktopTest, WindowCommandsMoveSizeAndAnswerTheMovie) {
         .FSCommand("fas.win.setwh", "150,120")
         .FSCommand("fas.win.getrect", "l,t,r,b")
         .FSCommand("getworkarea", "ok,wl,wt,wr,wb")
+        .FSCommand("getnrwindows", "ok2,n")
+        .FSCommand("getwindowrectangle", "ok3,1,x1,y1,x2,y2")
         .FSCommand("fas.win.ontop", "true")
         .FSCommand("exec", "tcommand:setcaption:Walking Creature");
     ProjectSettings s = Character();
-    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {{"l", "300"}, {"t", "200"}, {"r", "450"}, {"b", "320"},
-                                                             {"ok", "1"}, {"wl", "0"}}),
+    PackedRuntime packed({{"movie.swf",
+                           ScriptMovie(script, {{"l", "300"},
+                                                {"t", "200"},
+                                                {"r", "450"},
+                                                {"b", "320"},
+                                                {"ok", "1"},
+                                                {"wl", "0"},
+                                                {"ok2", "1"},
+                                                {"ok3", "1"}}),
                            kTagMainMovie}},
                          &s);
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);
     Pump(1500);
-    const RECT r = Bounds(w);
+    const RECT r = WindowBounds(w);
     EXPECT_EQ(r.left, 300);
     EXPECT_EQ(r.top, 200);
     EXPECT_EQ(r.right, 450);
@@ -110,16 +111,34 @@ TEST_F(DesktopTest, WindowCommandsMoveSizeAndAnswerTheMovie) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+TEST_F(DesktopTest, SetRectAndHideChangeTheWindow) {
+    Actions script;
+    script.FSCommand("fas.win.setrect", "250,150,370,240").FSCommand("fas.win.hide", "");
+    ProjectSettings s = Character();
+    Launch launch(s, ScriptMovie(script, {}));
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
+    ASSERT_TRUE(w);
+    Pump(1000);
+    const RECT r = WindowBounds(w);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.top, 150);
+    EXPECT_EQ(r.right, 370);
+    EXPECT_EQ(r.bottom, 240);
+    EXPECT_FALSE(::IsWindowVisible(w));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 TEST_F(DesktopTest, MoveRequestsTakeEffectWithTheNextFrame) {
     Actions script;
     script.FSCommand("moveplayerto", "50,60").FSCommand("moveplayerby", "5,5");
     ProjectSettings s = Character();
-    PackedRuntime packed({{"movie.swf", ScriptMovie(script, {}), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, ScriptMovie(script, {}));
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     Pump(1000);
-    const RECT r = Bounds(w);
+    const RECT r = WindowBounds(w);
     // "by" measures from where the window is when it comes: the first move
     // is still pending then, so the later target wins.
     EXPECT_EQ(r.left, 205);
@@ -141,7 +160,7 @@ std::vector<RECT> Track(HWND w, DWORD ms) {
     std::vector<RECT> seen;
     for (DWORD t = 0; t < ms; t += 40) {
         Pump(40);
-        seen.push_back(Bounds(w));
+        seen.push_back(WindowBounds(w));
     }
     return seen;
 }
@@ -152,9 +171,9 @@ TEST_F(DesktopTest, BouncingReversesAtTheWorkAreaEdge) {
     s.SetMovementMode(3);
     s.SetBounceSpeed(10);
     s.SetWindowLeft(work.right - 130);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     bool reachedEdge = false, cameBack = false;
     for (const RECT& r : Track(w, 2000)) {
@@ -172,12 +191,12 @@ TEST_F(DesktopTest, FollowingBringsTheCharacterToTheCursor) {
     ProjectSettings s = Character();
     s.SetMovementMode(4);
     s.SetFollowSpeed(10);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     Pump(1000);
-    const RECT r = Bounds(w);
+    const RECT r = WindowBounds(w);
     EXPECT_EQ((r.left + r.right) / 2, 700);
     EXPECT_EQ((r.top + r.bottom) / 2, 500);
     EXPECT_EQ(run.Close(), 0u);
@@ -189,9 +208,9 @@ TEST_F(DesktopTest, RandomMovesStayInsideTheWorkArea) {
     s.SetMovementMode(1);
     s.SetWindowLeft(work.left);
     s.SetWindowTop(work.top);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     std::set<std::pair<LONG, LONG>> places;
     for (const RECT& r : Track(w, 1500)) {
@@ -204,26 +223,13 @@ TEST_F(DesktopTest, RandomMovesStayInsideTheWorkArea) {
 }
 
 // A plain window of the test, for the character to stand on.
-class Ledge {
+class Ledge : public PlainWindow {
 public:
-    explicit Ledge(RECT r) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = "AxE2ELedge";
-        ::RegisterClassA(&wc);
-        window_.reset(::CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, r.left, r.top,
-                                        r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr));
-        Pump(100);
-    }
+    explicit Ledge(RECT r) : PlainWindow(r, RGB(128, 128, 128), false) {}
     void MoveTo(int top) {
-        RECT r = Bounds(window_.get());
-        ::SetWindowPos(window_.get(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT r = WindowBounds(get());
+        ::SetWindowPos(get(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-
-private:
-    UniqueWindow window_;
 };
 
 TEST_F(DesktopTest, OnTopOfWindowsLandsPacesAndFallsWhenTheLedgeMoves) {
@@ -233,9 +239,9 @@ TEST_F(DesktopTest, OnTopOfWindowsLandsPacesAndFallsWhenTheLedgeMoves) {
     s.SetLandingBounce(5);
     s.SetWindowLeft(350);
     s.SetWindowTop(50);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     auto bottomAfter = [&](DWORD ms) {
         LONG bottom = 0;
@@ -252,10 +258,10 @@ TEST_F(DesktopTest, OnTopOfWindowsLandsPacesAndFallsWhenTheLedgeMoves) {
     }
     EXPECT_TRUE(bounced);
     EXPECT_EQ(bottom, 400);
-    const LONG left = Bounds(w).left;
+    const LONG left = WindowBounds(w).left;
     Pump(400);
-    EXPECT_NE(Bounds(w).left, left); // pacing along the edge
-    EXPECT_EQ(Bounds(w).bottom, 400);
+    EXPECT_NE(WindowBounds(w).left, left); // pacing along the edge
+    EXPECT_EQ(WindowBounds(w).bottom, 400);
     ledge.MoveTo(550);
     EXPECT_EQ(bottomAfter(2500), 550);
     EXPECT_EQ(run.Close(), 0u);
@@ -297,18 +303,18 @@ TEST_F(DesktopTest, ShortPressIsAClickForTheMovie) {
     m.Remove(1).Place(1, greenId).Action(Actions().Stop()).ShowFrame();
     ProjectSettings s = Character();
     s.SetClickToMove(1);
-    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, m.Bytes());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     Pump(500);
-    const RECT before = Bounds(w);
+    const RECT before = WindowBounds(w);
     Press({before.left + 50, before.top + 40});
     MoveBy(5, 2);
     MoveBy(2, 0); // 7 pixels: under the threshold
     Release();
     Pump(300);
-    const RECT after = Bounds(w);
+    const RECT after = WindowBounds(w);
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.top, before.top);
     const COLORREF c = ScreenPixel(after.left + 20, after.top + 20);
@@ -320,12 +326,12 @@ TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
     ProjectSettings s = Character();
     s.SetClickToMove(1);
     s.SetMovementMode(5);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     Pump(500);
-    const RECT start = Bounds(w);
+    const RECT start = WindowBounds(w);
     Press({start.left + 50, start.top + 40});
     // A steady swing with no pause, so that every tick of the drag sees the
     // window move and the release throws it.
@@ -336,7 +342,7 @@ TEST_F(DesktopTest, DraggingMovesTheWindowAndAThrowGlides) {
         ::mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
         Pump(10);
     }
-    const RECT released = Bounds(w);
+    const RECT released = WindowBounds(w);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     EXPECT_GT(released.left, start.left + 60); // it followed the cursor
     // It glides on after the release, rebounding from the work area's
@@ -359,7 +365,7 @@ RECT ProposedBar(UINT edge) {
     Ledge probe({0, 0, 10, 10});
     APPBARDATA data{};
     data.cbSize = sizeof data;
-    data.hWnd = ::FindWindowA("AxE2ELedge", nullptr);
+    data.hWnd = probe.get();
     ::SHAppBarMessage(ABM_NEW, &data);
     data.uEdge = edge;
     data.rc = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
@@ -381,11 +387,11 @@ TEST_F(DesktopTest, ABarDockedAtTheTopReservesItsStripOfTheWorkArea) {
         HWND w = run.WaitForMainWindow();
         ASSERT_TRUE(w);
         Pump(1000);
-        const RECT r = Bounds(w);
+        const RECT r = WindowBounds(w);
         EXPECT_EQ(r.top, work.top);
         EXPECT_EQ(r.bottom - r.top, 60);
         EXPECT_EQ(r.right - r.left, work.right - work.left); // across the whole width
-        EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top + 60); // another bar goes under ours
+        EXPECT_EQ(ProposedBar(ABE_TOP).top, work.top + 60);  // another bar goes under ours
         EXPECT_TRUE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
         EXPECT_EQ(run.Close(), 0u);
     }
@@ -401,17 +407,17 @@ TEST_F(DesktopTest, DraggedNearAnAllowedEdgeTheWindowDocksThereAndFloatsWhenDrag
     s.SetDockThickness(50);
     s.SetWindowLeft(300);
     s.SetWindowTop(300);
-    PackedRuntime packed({{"movie.swf", StillMovie(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = run.WaitForMainWindow();
+    Launch launch(s, StillMovie());
+    RunningRuntime& run = launch.run;
+    const HWND w = launch.window;
     ASSERT_TRUE(w);
     Pump(500);
-    const RECT start = Bounds(w);
+    const RECT start = WindowBounds(w);
     Press({start.left + 50, start.top + 40});
     for (int i = 0; i < 10; ++i) MoveBy(-29, 0); // ends 10 pixels from the left edge
     Release();
     Pump(500);
-    const RECT docked = Bounds(w);
+    const RECT docked = WindowBounds(w);
     EXPECT_EQ(docked.left, work.left);
     EXPECT_EQ(docked.right - docked.left, 50);
     EXPECT_EQ(docked.bottom - docked.top, work.bottom - work.top);
@@ -422,7 +428,7 @@ TEST_F(DesktopTest, DraggedNearAnAllowedEdgeTheWindowDocksThereAndFloatsWhenDrag
     for (int i = 0; i < 10; ++i) MoveBy(30, 0);
     Release();
     Pump(500);
-    const RECT floating = Bounds(w);
+    const RECT floating = WindowBounds(w);
     EXPECT_EQ(floating.right - floating.left, 100);
     EXPECT_EQ(floating.bottom - floating.top, 80);
     EXPECT_EQ(ProposedBar(ABE_LEFT).left, work.left);

@@ -37,43 +37,11 @@ std::vector<uint8_t> ProbeMovie(int version = 8) {
 }
 
 // A window of one colour under everything, standing for the desktop.
-class Backdrop {
+class Backdrop : public PlainWindow {
 public:
-    Backdrop() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.hbrBackground = ::CreateSolidBrush(kDesktop);
-        wc.lpszClassName = "AxE2EBackdrop";
-        ::RegisterClassA(&wc);
-        window_.reset(::CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
-                                        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                        nullptr, wc.hInstance, nullptr));
-        ::SetWindowPos(window_.get(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        Pump(300);
-    }
-    static void Pump(DWORD ms) {
-        for (DWORD waited = 0; waited < ms; waited += 10) {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
-            ::Sleep(10);
-        }
-    }
-
-private:
-    UniqueWindow window_;
+    Backdrop()
+        : PlainWindow({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, kDesktop, true) {}
 };
-
-// What the screen shows at a point, read through a copy of the screen as a
-// user's screenshot would be.
-COLORREF ScreenPixel(int x, int y) {
-    WindowDC screen(nullptr);
-    UniqueDC memory(::CreateCompatibleDC(screen.get()));
-    UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), 1, 1));
-    ScopedSelectObject select(memory.get(), bitmap.get());
-    ::BitBlt(memory.get(), 0, 0, 1, 1, screen.get(), x, y, SRCCOPY);
-    return ::GetPixel(memory.get(), 0, 0) & 0xFFFFFF;
-}
 
 bool Near(COLORREF a, COLORREF b) {
     return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
@@ -100,7 +68,7 @@ protected:
     // Starts the packed runtime and lets a few frames play.
     HWND Start(RunningRuntime& run) {
         HWND w = run.WaitForMainWindow();
-        Backdrop::Pump(1500);
+        Pump(1500);
         return w;
     }
 };
@@ -228,7 +196,7 @@ TEST_F(PlayingTest, RuntimeSetsThePlayersFrameTimer) {
     int changes = 0;
     COLORREF last = ScreenPixel(r.left + 50, r.top + 40);
     for (int i = 0; i < 100; ++i) {
-        Backdrop::Pump(20);
+        Pump(20);
         const COLORREF now = ScreenPixel(r.left + 50, r.top + 40);
         changes += now != last;
         last = now;

@@ -260,4 +260,42 @@ void RemoveRuntimeFolders() {
     for (int i = 1; i < 10; ++i) RemoveTree(TempFolder() + "Tsr_Rt" + std::to_string(i));
 }
 
+void Pump(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+        ::Sleep(10);
+    }
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    WindowDC screen(nullptr);
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
+    UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), 1, 1));
+    ScopedSelectObject select(memory.get(), bitmap.get());
+    ::BitBlt(memory.get(), 0, 0, 1, 1, screen.get(), x, y, SRCCOPY);
+    return ::GetPixel(memory.get(), 0, 0) & 0xFFFFFF;
+}
+
+RECT WindowBounds(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r;
+}
+
+PlainWindow::PlainWindow(const RECT& bounds, COLORREF colour, bool atBottom) : brush_(::CreateSolidBrush(colour)) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "AxE2EPlainWindow";
+    ::RegisterClassA(&wc);
+    window_.reset(::CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, bounds.left,
+                                    bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr,
+                                    nullptr, wc.hInstance, nullptr));
+    ::SetClassLongPtrA(window_.get(), GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush_.get()));
+    ::InvalidateRect(window_.get(), nullptr, TRUE);
+    if (atBottom) ::SetWindowPos(window_.get(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(300);
+}
+
 } // namespace ax::e2e

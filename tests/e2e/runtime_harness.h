@@ -69,6 +69,25 @@ private:
     DWORD processId_ = 0;
 };
 
+// Runs this thread's messages for `ms` milliseconds.
+void Pump(DWORD ms);
+// What the screen shows at a point, read through a copy of the screen as a
+// user's screenshot would be.
+COLORREF ScreenPixel(int x, int y);
+RECT WindowBounds(HWND window);
+
+// A plain window of the test in one colour: a desktop behind the runtime's
+// window, or a window for a character to stand on.
+class PlainWindow {
+public:
+    PlainWindow(const RECT& bounds, COLORREF colour, bool atBottom);
+    HWND get() const { return window_.get(); }
+
+private:
+    UniqueWindow window_;
+    UniqueGdiObject brush_;
+};
+
 // Windows of a process with a given class name.
 std::vector<HWND> WindowsOf(DWORD processId, const std::string& className);
 

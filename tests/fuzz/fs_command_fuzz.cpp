@@ -32,7 +32,9 @@ struct Me : ax::CharacterWindow, ax::DragHost {
     void MoveWithNextFrame(int32_t left, int32_t top) override { MoveTo(left, top); }
     void SetVariable(const std::string& n, const std::string& v) override { host.SetVariable(n, v); }
     void SendKey(bool, int32_t) override {}
-    int32_t Random(int32_t n) override { return n <= 0 ? 0 : int32_t((seed = seed * 1103515245 + 12345) % uint32_t(n)); }
+    int32_t Random(int32_t n) override {
+        return n <= 0 ? 0 : int32_t((seed = seed * 1103515245 + 12345) % uint32_t(n));
+    }
     void Reseed() override {}
     ax::Point Cursor() override { return {300, 300}; }
     bool PrimaryButtonDown() override { return seed & 1; }

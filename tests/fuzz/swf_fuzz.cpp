@@ -14,8 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         (void)axplayer::avm1::ListActions(std::span<const uint8_t>(data, size));
-    } catch (const axplayer::SwfError&) {
-    }
+    } catch (const axplayer::SwfError&) {}
     std::unique_ptr<axplayer::MoviePlayer> player;
     try {
         player = axplayer::MoviePlayer::Load(std::span<const uint8_t>(data, size));

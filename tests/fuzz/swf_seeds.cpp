@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     uint16_t kidId = sm.DefineSprite(kid);
     sm.Export(kidId, "kid");
     sm.PlaceWithEvents(1, kidId, {}, "k",
-                       {{1u << 0, "Push \"load\"\nTrace"}, {1u << 1, "Push \"k\", \"_x\", 1\nSetProperty"},
+                       {{1u << 0, "Push \"load\"\nTrace"},
+                        {1u << 1, "Push \"k\", \"_x\", 1\nSetProperty"},
                         {1u << 17, "Push \"key\"\nTrace", 13}});
     sm.Script(R"(
         ConstantPool "C" "prototype" "f" "o"

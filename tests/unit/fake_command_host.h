@@ -35,8 +35,8 @@ public:
         auto clamp = [](int32_t v) { return std::clamp(v, -32768, 32767); };
         const Rect r{clamp(asked.left), clamp(asked.top), clamp(asked.right), clamp(asked.bottom)};
         bounds = r;
-        log.push_back("bounds " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
-                      std::to_string(r.right) + "," + std::to_string(r.bottom));
+        log.push_back("bounds " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                      "," + std::to_string(r.bottom));
     }
     void CreateFrameBuffer() override { log.push_back("framebuffer"); }
     void ShowWindow(bool visible) override { log.push_back(visible ? "show" : "hide"); }

@@ -34,9 +34,12 @@ TEST(CommandArgs, FieldsNumbersAndKeys) {
     struct Case {
         const char* text;
         std::optional<int32_t> value;
-    } numbers[] = {{"42", 42},   {"  -7", -7},     {"$1F", 31},        {"0x10", 16},         {"x10", 16},
-                   {"12px", {}}, {"", {}},         {"2147483647", INT32_MAX}, {"2147483648", {}}, {"-2147483648", INT32_MIN},
-                   {"-", {}},    {"$FFFFFFFF", -1}};
+    } numbers[] = {{"42", 42},         {"  -7", -7},
+                   {"$1F", 31},        {"0x10", 16},
+                   {"x10", 16},        {"12px", {}},
+                   {"", {}},           {"2147483647", INT32_MAX},
+                   {"2147483648", {}}, {"-2147483648", INT32_MIN},
+                   {"-", {}},          {"$FFFFFFFF", -1}};
     for (const auto& c : numbers) EXPECT_EQ(ParseWholeNumber(c.text), c.value) << c.text;
     EXPECT_EQ(LeadingNumber("12px"), 12);
     EXPECT_EQ(LeadingNumber("px"), 0);
@@ -74,7 +77,7 @@ TEST(CommandArgs, EscapedTextAndTheDdeForm) {
     EXPECT_EQ(DecodeEscapedText("a_zz", 1, latin1), "a_zz");
     EXPECT_EQ(DecodeEscapedText("_41_42", 4, latin1), "_41B");
     EXPECT_EQ(DecodeEscapedText("_e2_82_ac", 1, latin1), "?"); // U+20AC, outside this page
-    EXPECT_EQ(DecodeEscapedText("_e2", 1, latin1), "\xE2");     // a cut sequence stands for itself
+    EXPECT_EQ(DecodeEscapedText("_e2", 1, latin1), "\xE2");    // a cut sequence stands for itself
 
     const std::pair<std::string, std::string> names{"prog", "topic"};
     EXPECT_TRUE(IsDdeForm("dde:prog:topic:", names));

@@ -105,5 +105,19 @@ TEST(LockDownArea, ShutDownClearsTheWindowFieldsOnly) {
     EXPECT_EQ(area[76], 1);
 }
 
+// The names the library publishes are length-prefixed; a full length byte
+// stays inside its 256-byte field.
+TEST(LockDownArea, DdeNamesAreTheLibrarysLengthPrefixedTexts) {
+    std::vector<uint8_t> area(kLockDownMappedSize, 0);
+    const std::string first = "prog", second(255, 't');
+    area[640] = uint8_t(first.size());
+    std::copy(first.begin(), first.end(), area.begin() + 641);
+    area[896] = 255;
+    std::copy(second.begin(), second.end(), area.begin() + 897);
+    const auto names = DdeNamesIn(area);
+    EXPECT_EQ(names.first, "prog");
+    EXPECT_EQ(names.second, second);
+}
+
 } // namespace
 } // namespace ax

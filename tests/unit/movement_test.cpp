@@ -176,7 +176,8 @@ TEST(Movement, LandingEdgeSearchAgreesWithTheRowByRowRule) {
             const int32_t left = int32_t(random() % 300), top = int32_t(random() % 300);
             w.push_back({uintptr_t(i + 1),
                          {left, top, left + 1 + int32_t(random() % 200), top + 1 + int32_t(random() % 200)},
-                         random() % 8 != 0, desktop % 3 == 0 && random() % 10 == 0});
+                         random() % 8 != 0,
+                         desktop % 3 == 0 && random() % 10 == 0});
         }
         const uintptr_t exclude = random() % 4 == 0 ? 1 + random() % uintptr_t(count) : 0;
         const Point start{int32_t(random() % 300), int32_t(random() % 200)};
@@ -206,7 +207,7 @@ TEST(Movement, OnTopOfWindowsFallsBouncesPacesAndFallsAgain) {
     const int32_t left = m.me.bounds.left;
     m.Tick();
     EXPECT_EQ(std::abs(m.me.bounds.left - left), 1); // pacing one pixel a tick
-    m.desk.windows[0].rect = {0, 600, 600, 700};      // the window moves away
+    m.desk.windows[0].rect = {0, 600, 600, 700};     // the window moves away
     m.Tick();
     EXPECT_EQ(m.s.PerchPhase, 1);
     for (int i = 0; i < 400 && m.s.PerchPhase != 2; ++i) m.Tick();
@@ -249,7 +250,8 @@ TEST(Drag, ShortMovesStayClicksAndAThrowStartsAGlide) {
     EXPECT_EQ(movement.ThrowVX, 110);
     EXPECT_EQ(movement.ThrowVY, 0);
     EXPECT_FALSE(s.DragArmed);
-    EXPECT_EQ(me.told, (std::vector<std::string>{"dragging=1", "down 68", "dragging=1", "down 68", "dragging=0", "up 68"}));
+    EXPECT_EQ(me.told,
+              (std::vector<std::string>{"dragging=1", "down 68", "dragging=1", "down 68", "dragging=0", "up 68"}));
 }
 
 } // namespace

@@ -120,17 +120,17 @@ std::vector<uint8_t> GoldenSession() {
     placeText(header, 4, "a.txt");
     placeText(header, 260, "C:\\data");
     placeText(header, 516, "images");
-    place(header, 772, {3, 0, 0, 0});                                         // unpacked size
-    place(header, 776, {3, 0, 0, 0});                                         // stored size: raw
-    place(header, 780, {0x00, 0x40, 0x8A, 0x3E, 0x4D, 0xDE, 0xD6, 0x01});     // FILETIME, low dword first
+    place(header, 772, {3, 0, 0, 0});                                     // unpacked size
+    place(header, 776, {3, 0, 0, 0});                                     // stored size: raw
+    place(header, 780, {0x00, 0x40, 0x8A, 0x3E, 0x4D, 0xDE, 0xD6, 0x01}); // FILETIME, low dword first
     seal(header, 788);
 
     std::vector<uint8_t> trailer(220, 0);
     place(trailer, 0, {0xA3, 0x61, 0x4A, 0x6A});
-    place(trailer, 4, {200, 0, 0, 0});       // session start
-    place(trailer, 8, {0x1F, 0x03, 0, 0});   // builder's own: header and data bytes, 799
-    place(trailer, 12, {1, 0, 0, 0});        // file count
-    place(trailer, 20, {3, 0, 0, 0});        // total bytes
+    place(trailer, 4, {200, 0, 0, 0});     // session start
+    place(trailer, 8, {0x1F, 0x03, 0, 0}); // builder's own: header and data bytes, 799
+    place(trailer, 12, {1, 0, 0, 0});      // file count
+    place(trailer, 20, {3, 0, 0, 0});      // total bytes
     placeText(trailer, 24, "AX Engine");
     placeText(trailer, 88, "DazEvude");
     seal(trailer, 212);

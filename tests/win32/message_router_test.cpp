@@ -58,8 +58,8 @@ protected:
         wc.hInstance = ::GetModuleHandleA(nullptr);
         wc.lpszClassName = "AxRoutedTestWindow";
         ::RegisterClassA(&wc);
-        window_ = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
+        window_ = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance,
+                                    nullptr);
         ASSERT_TRUE(window_);
         router_ = std::make_unique<MessageRouter>(window_, switches_, settings_);
         router_->Movie = [this] { return &movie_; };
