@@ -16,6 +16,7 @@ void InstallArrayBuiltins(Vm& vm);   // Array
 void InstallStringBuiltins(Vm& vm);  // String, Number, Boolean
 void InstallMathBuiltins(Vm& vm);    // Math, Date
 void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
+void InstallDataBuiltins(Vm& vm);    // LoadVars, Color
 void InstallClipBindings(Vm& vm);    // MovieClip
 
 // A row of a built-in's method table.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "avm1/builtins.h"
+#include "avm1/url_variables.h"
 
 namespace axplayer::avm1 {
 
@@ -75,17 +76,7 @@ Value IsFinite(Vm& vm, const Value&, std::span<const Value> args) {
 }
 
 Value Escape(Vm& vm, const Value&, std::span<const Value> args) {
-    std::string s = vm.ToString(Arg(args, 0)), out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c)) {
-            out += char(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return vm.MakeString(out);
+    return vm.MakeString(EscapeUrlText(vm.ToString(Arg(args, 0))));
 }
 
 Value Unescape(Vm& vm, const Value&, std::span<const Value> args) {

@@ -188,6 +188,7 @@ void InstallBuiltins(Vm& vm) {
     InstallMathBuiltins(vm);
     InstallInputBuiltins(vm);
     InstallClipBindings(vm);
+    InstallDataBuiltins(vm);
 }
 
 } // namespace axplayer::avm1

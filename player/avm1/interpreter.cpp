@@ -423,7 +423,7 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
             Value v = f.Pop();
             int index = ToInt32(vm.ToNumber(f.Pop()));
             ScriptTarget* t = TargetFromValue(f, f.Pop());
-            if (t && index >= 0 && index < PropCount) t->SetProp(index, v);
+            if (t && index >= 0 && index < PropCount) vm.SetClipProperty(t, index, v);
             break;
         }
         case Op::CloneSprite: {

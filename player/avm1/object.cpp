@@ -223,7 +223,7 @@ bool ClipObject::SetSpecial(Vm& vm, const std::string& name, const Value& v) {
     if (name.empty() || name[0] != '_') return false;
     int p = PropertyIndex(name);
     if (p < 0) return false;
-    if (ScriptTarget* t = Target(vm)) t->SetProp(p, v);
+    if (ScriptTarget* t = Target(vm)) vm.SetClipProperty(t, p, v);
     return true;
 }
 

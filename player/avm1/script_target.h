@@ -47,6 +47,13 @@ struct Box {
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
 };
 
+// A colour transform as Color objects see it: multipliers (1 = unchanged)
+// and additions in colour units (-255..255).
+struct ColorAdjust {
+    double rm = 1, gm = 1, bm = 1, am = 1;
+    double ra = 0, ga = 0, ba = 0, aa = 0;
+};
+
 class ScriptTarget {
 public:
     ScriptTarget() = default;
@@ -98,6 +105,8 @@ public:
     virtual bool HitTestPoint(double x, double y, bool shapeFlag) = 0;
     virtual void LocalToGlobal(double& x, double& y) = 0;
     virtual void GlobalToLocal(double& x, double& y) = 0;
+    virtual ColorAdjust GetColorAdjust() = 0;
+    virtual void SetColorAdjust(const ColorAdjust& c) = 0;
 };
 
 // How GetURL2 asks for a url: the send method of its low two bits.
@@ -127,6 +136,9 @@ public:
     virtual bool IsKeyDown(int virtualKey) = 0;
     virtual Box StageBox() = 0; // movie size in pixels
     virtual void ShowMouse(bool show) = 0;
+    // A text file the movie asks for (LoadVars.load), read by the host;
+    // false when it cannot be read.
+    virtual bool ReadText(const std::string& url, std::string& text) = 0;
 };
 
 // Splits "a/b:c", "a.b.c", "/:c" into the clip part and the variable name.

@@ -402,6 +402,21 @@ ScriptTarget* Vm::TargetOf(const Value& v) {
     return nullptr;
 }
 
+void Vm::SetClipProperty(ScriptTarget* clip, int index, const Value& v) {
+    switch (index) {
+    case PropHighQuality:
+        return ReportUnimplemented("setting _highquality");
+    case PropFocusRect:
+        return ReportUnimplemented("setting _focusrect");
+    case PropSoundBufTime:
+        return ReportUnimplemented("setting _soundbuftime");
+    case PropQuality:
+        return ReportUnimplemented("setting _quality");
+    default:
+        clip->SetProp(index, v);
+    }
+}
+
 // ---- entry points
 
 void Vm::BeginStep() { budget_ = limits.maxActionsPerStep; }

@@ -139,6 +139,9 @@ public:
     ClipObject* ObjectOf(ScriptTarget* clip);
     Value ClipValue(ScriptTarget* clip) { return Value::From(clip ? ObjectOf(clip) : nullptr); }
     ScriptTarget* TargetOf(const Value& v);
+    // Sets a clip property by number; the player-wide ones this player does
+    // not change (_quality, _highquality, _focusrect, _soundbuftime) are reported.
+    void SetClipProperty(ScriptTarget* clip, int index, const Value& v);
 
     // ---- the engine's entry points; each catches what scripts throw and
     // reports it, the movie keeps playing.

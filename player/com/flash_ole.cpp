@@ -349,7 +349,11 @@ std::optional<LRESULT> FlashControl::HandleInput(UINT message, WPARAM wParam, LP
         if (HIWORD(wParam) != 0 || !RunMenuCommand(LOWORD(wParam))) return std::nullopt;
         break;
     case WM_SETCURSOR:
-        ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+        // The movie's cursor: a hand over its buttons, none once hidden.
+        if (player_ && player_->CursorHidden)
+            ::SetCursor(nullptr);
+        else
+            ::SetCursor(::LoadCursorA(nullptr, player_ && player_->HandCursor ? IDC_HAND : IDC_ARROW));
         handled = TRUE;
         break;
     default:

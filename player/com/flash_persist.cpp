@@ -10,7 +10,7 @@
 #include "base/unique_handle.h"
 #include "com_guard.h"
 #include "flash_control.h"
-#include "url_variables.h"
+#include "avm1/url_variables.h"
 #include "wide_text.h"
 
 namespace axplayer {
@@ -128,6 +128,12 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     player->OnGetUrl = [this](const std::string& url, const std::string& target) { HandleGetUrl(url, target); };
     player->OnLoadVariables = [this](const std::string& url, const std::string& target) {
         HandleLoadVariables(url, target);
+    };
+    player->OnReadText = [this](const std::string& url, std::string& text) {
+        std::vector<uint8_t> bytes;
+        if (FAILED(ReadUrlFile(FromUtf8(url), bytes))) return false;
+        text.assign(bytes.begin(), bytes.end());
+        return true;
     };
     // Key.isDown asks the system, as the player does, so the host's key
     // redirections apply.

@@ -173,4 +173,16 @@ void Clip::GlobalToLocal(double& x, double& y) {
     y = p.y / 20;
 }
 
+avm1::ColorAdjust Clip::GetColorAdjust() {
+    const ColorTransform& c = colorTransform;
+    return {c.rm, c.gm, c.bm, c.am, c.ra, c.ga, c.ba, c.aa};
+}
+
+void Clip::SetColorAdjust(const avm1::ColorAdjust& c) {
+    auto finite = [](double v, double fallback) { return std::isfinite(v) ? v : fallback; };
+    colorTransform = {finite(c.rm, 1), finite(c.gm, 1), finite(c.bm, 1), finite(c.am, 1),
+                      finite(c.ra, 0), finite(c.ga, 0), finite(c.ba, 0), finite(c.aa, 0)};
+    stage_.MarkDirty();
+}
+
 } // namespace axplayer

@@ -177,6 +177,8 @@ public:
     bool HitTestPoint(double x, double y, bool shapeFlag) override;
     void LocalToGlobal(double& x, double& y) override;
     void GlobalToLocal(double& x, double& y) override;
+    avm1::ColorAdjust GetColorAdjust() override;
+    void SetColorAdjust(const avm1::ColorAdjust& c) override;
 
 private:
     struct PlaceState {

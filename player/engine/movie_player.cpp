@@ -243,6 +243,9 @@ public:
             break;
         }
         clipButtons_.Mouse(event, root_.get(), mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
+        auto overClip = clipButtons_.Hovered();
+        HandCursor = (hover_.lock() && !hover_.lock()->removed) ||
+                     (overClip && vm_.HasMember(overClip.get(), "useHandCursor") != avm1::Vm::Member::False);
         if (event != MouseEvent::Leave) {
             avm1::ClipEvent ce = event == MouseEvent::Move       ? avm1::ClipEvent::MouseMove
                                  : event == MouseEvent::LeftDown ? avm1::ClipEvent::MouseDown
@@ -424,7 +427,8 @@ public:
         const Rect& f = def_->file->Header().frame;
         return {f.xMin / 20.0, f.xMax / 20.0, f.yMin / 20.0, f.yMax / 20.0};
     }
-    void ShowMouse(bool show) override { mouseShown_ = show; }
+    void ShowMouse(bool show) override { CursorHidden = !show; }
+    bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
 
     PlayerDiagnostics Diagnostics() const {
         PlayerDiagnostics d;
@@ -691,7 +695,6 @@ private:
     bool dragConstrained_ = false;
     avm1::Box dragBox_;
     std::array<bool, 256> keysDown_{};
-    bool mouseShown_ = true;
 };
 
 } // namespace

@@ -75,6 +75,10 @@ public:
     std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
     // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
+    // Reads a text file a script asks for (LoadVars.load), url as written;
+    // false when it cannot. The control reads beside its host, as for
+    // loadVariables.
+    std::function<bool(const std::string& url, std::string& text)> OnReadText;
     // Whether a Windows virtual key is down (Key.isDown); the control asks
     // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.
     std::function<bool(int virtualKey)> KeyState;
@@ -83,6 +87,10 @@ public:
     std::function<double()> Clock;
     // Set when something changed that needs a repaint.
     bool NeedsRedraw = true;
+    // The cursor the movie wants over it: a hand over a button (or a clip
+    // acting as one), none after Mouse.hide().
+    bool HandCursor = false;
+    bool CursorHidden = false;
 };
 
 } // namespace axplayer

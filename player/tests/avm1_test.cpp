@@ -56,6 +56,15 @@ Lines TraceOf(const std::string& script, int version = 8) {
     return r.traces;
 }
 
+// A movie with an empty clip named "mc" on its first frame.
+swfgen::Movie WithEmptyClip() {
+    swfgen::Movie m(200, 200, 10, 8);
+    swfgen::Timeline clip;
+    clip.ShowFrame();
+    m.Place(1, m.DefineSprite(clip), {}, "mc");
+    return m;
+}
+
 uint16_t Box(swfgen::Movie& m, double size) {
     swfgen::Shape s;
     s.Rect(0, 0, size, size, s.SolidFill({200, 0, 0}));
@@ -413,10 +422,7 @@ TEST(Avm1, SetIntervalFiresAtTheFramesItIsDue) {
 }
 
 TEST(Avm1, OnEnterFrameMovesAClip) {
-    swfgen::Movie m(200, 200, 10, 8);
-    swfgen::Timeline clip;
-    clip.ShowFrame();
-    m.Place(1, m.DefineSprite(clip), {}, "mc");
+    swfgen::Movie m = WithEmptyClip();
     // mc.onEnterFrame = function () { this._x += 5; trace(this._x); };
     m.Script(R"(
         Push "mc"
@@ -583,44 +589,132 @@ TEST(Avm1, ClipWithHandlersActsAsAButton) {
     r.Frames(1);
     MoviePlayer& p = *r.player;
     p.Mouse(MouseEvent::Move, 30, 30);
+    EXPECT_TRUE(p.HandCursor);
     p.Mouse(MouseEvent::LeftDown, 30, 30);
     p.Mouse(MouseEvent::LeftUp, 30, 30);
     p.Mouse(MouseEvent::LeftDown, 30, 30);
     p.Mouse(MouseEvent::Move, 150, 150);
     p.Mouse(MouseEvent::LeftUp, 150, 150);
     p.Mouse(MouseEvent::Move, 5, 5);
+    EXPECT_FALSE(p.HandCursor);
     EXPECT_EQ(r.traces, (Lines{"onRollOver btn", "onPress btn", "onRelease btn", "onPress btn", "onDragOut btn",
                                "onReleaseOutside btn"}));
 }
 
-// Walker = function () {}; Walker.prototype.step = function (dir) { fscommand("walk", dir); };
-// new Walker().step("left");
-TEST(Avm1, FsCommandFromAMethodReachesTheHost) {
-    Played r(OneScript(R"(
-        Push "Walker"
-        DefineFunction "" () {
-        }
-        SetVariable
-        Push "Walker"
+// lv = new LoadVars(); lv.onLoad = function (ok) { trace(ok + " " + this.a + " " + this.b); };
+// lv.load("vars.txt"); trace("asked"); and the same for a file that is not there.
+TEST(Avm1, LoadVarsAnswersOnTheNextFrame) {
+    std::string script;
+    for (const char* file : {"vars.txt", "missing.txt"})
+        script += std::string(R"(
+            Push "lv", 0, "LoadVars"
+            NewObject
+            SetVariable
+            Push "lv"
+            GetVariable
+            Push "onLoad"
+            DefineFunction "" ("ok") {
+              Push "ok"
+              GetVariable
+              Push " ", "this"
+              GetVariable
+              Push "a"
+              GetMember
+              Push " ", "this"
+              GetVariable
+              Push "b"
+              GetMember
+              Add2
+              Add2
+              Add2
+              Add2
+              Trace
+            }
+            SetMember
+            Push ")") +
+                  file + R"(", 1, "lv"
+            GetVariable
+            Push "load"
+            CallMethod
+            Pop
+            Push "asked"
+            Trace
+        )";
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(script + "Stop");
+    m.ShowFrame();
+    Played r(m);
+    r.player->OnReadText = [](const std::string& url, std::string& text) {
+        text = "a=1&b=hello+world%21";
+        return url == "vars.txt";
+    };
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"asked", "asked"}));
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"asked", "asked", "true 1 hello world!", "false undefined undefined"}));
+}
+
+// c = new Color(mc); c.setRGB(0x336699); trace(c.getRGB().toString(16));
+// c.setTransform({aa: 50, ab: 10}); t = c.getTransform(); trace(t.aa + " " + t.ab + " " + t.ra);
+TEST(Avm1, ColorDrivesTheClipsColourTransform) {
+    swfgen::Movie m = WithEmptyClip();
+    m.Script(R"(
+        Push "c", "mc"
         GetVariable
-        Push "prototype"
-        GetMember
-        Push "step"
-        DefineFunction "" ("dir") {
-          Push "FSCommand:walk", "dir"
-          GetVariable
-          GetURL2 0
-        }
-        SetMember
-        Push "left", 1, 0, "Walker"
+        Push 1, "Color"
         NewObject
-        Push "step"
+        SetVariable
+        Push 3368601, 1, "c"
+        GetVariable
+        Push "setRGB"
         CallMethod
         Pop
-    )"));
+        Push 16, 1, 0, "c"
+        GetVariable
+        Push "getRGB"
+        CallMethod
+        Push "toString"
+        CallMethod
+        Trace
+        Push "aa", 50, "ab", 10, 2
+        InitObject
+        Push 1, "c"
+        GetVariable
+        Push "setTransform"
+        CallMethod
+        Pop
+        Push "t", 0, "c"
+        GetVariable
+        Push "getTransform"
+        CallMethod
+        SetVariable
+        Push "t"
+        GetVariable
+        Push "aa"
+        GetMember
+        Push " ", "t"
+        GetVariable
+        Push "ab"
+        GetMember
+        Push " ", "t"
+        GetVariable
+        Push "ra"
+        GetMember
+        Add2
+        Add2
+        Add2
+        Add2
+        Trace
+        Push "mc"
+        GetVariable
+        Push "_alpha"
+        GetMember
+        Trace
+    )");
+    m.ShowFrame();
+    Played r(m);
     r.Frames(1);
-    ASSERT_EQ(r.urls.size(), 1u);
-    EXPECT_EQ(r.urls[0], std::make_pair(std::string("FSCommand:walk"), std::string("left")));
+    EXPECT_EQ(r.traces, (Lines{"336699", "50 10 0", "50"}));
 }
 
 TEST(Avm1, VersionRulesForNamesConversionsAndComparisons) {

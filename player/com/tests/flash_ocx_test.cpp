@@ -168,6 +168,65 @@ TEST_F(FlashOcxTest, GetUrlToFSCommandRaisesTheEvent) {
     EXPECT_EQ((std::vector<std::wstring>{L"quit", L"now"}), commands[0].args);
 }
 
+// Walker.prototype.step = function (dir) { fscommand("walk", dir); };
+// onEnterFrame = function () { if (Key.isDown(Key.LEFT)) new Walker().step("left"); };
+TEST_F(FlashOcxTest, MethodsRaiseFsCommandAndKeysComeFromTheSystem) {
+    Movie movie = SquareMovie(30);
+    movie.Script(R"(
+        Push "Walker"
+        DefineFunction "" () {
+        }
+        SetVariable
+        Push "Walker"
+        GetVariable
+        Push "prototype"
+        GetMember
+        Push "step"
+        DefineFunction "" ("dir") {
+          Push "FSCommand:walk", "dir"
+          GetVariable
+          GetURL2 0
+        }
+        SetMember
+        Push "onEnterFrame"
+        DefineFunction "" () {
+          Push "Key"
+          GetVariable
+          Push "LEFT"
+          GetMember
+          Push 1, "Key"
+          GetVariable
+          Push "isDown"
+          CallMethod
+          Not
+          If up
+          Push "left", 1, 0, "Walker"
+          NewObject
+          Push "step"
+          CallMethod
+          Pop
+        up:
+        }
+        SetVariable
+        Stop
+    )");
+    movie.ShowFrame();
+    Load(movie);
+    ActivateWindowless();
+    PumpMessages(200);
+    EXPECT_TRUE(sink.Named(dispid::FSCommand).empty());
+    BYTE keys[256] = {};
+    ASSERT_TRUE(::GetKeyboardState(keys));
+    keys[VK_LEFT] = 0x80;
+    ASSERT_TRUE(::SetKeyboardState(keys));
+    auto release = ax::ScopeExit([&] {
+        keys[VK_LEFT] = 0;
+        ::SetKeyboardState(keys);
+    });
+    ASSERT_TRUE(WaitForCommand(L"walk"));
+    EXPECT_EQ((std::vector<std::wstring>{L"walk", L"left"}), sink.Named(dispid::FSCommand)[0].args);
+}
+
 BOOL CALLBACK FindAtlWindowProc(HWND window, LPARAM param) {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);

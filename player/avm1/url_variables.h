@@ -1,5 +1,6 @@
 #pragma once
-// The text loadVariables reads: name=value pairs joined by "&", URL-encoded.
+// The text loadVariables and LoadVars read: name=value pairs joined by "&",
+// URL-encoded.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,5 +15,10 @@ std::vector<std::pair<std::string, std::string>> ParseUrlVariables(std::string_v
 // The variable path of name inside a target as actions write it: slash
 // targets take "/clip:name", dot targets "clip.name".
 std::string VariablePath(std::string_view target, std::string_view name);
+
+// Letters and digits as they are, every other byte as %XX (escape()).
+std::string EscapeUrlText(std::string_view text);
+// The pairs as LoadVars.toString writes them, each side escaped.
+std::string EncodeUrlVariables(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 } // namespace axplayer

@@ -1,4 +1,4 @@
-#include "url_variables.h"
+#include "avm1/url_variables.h"
 
 namespace axplayer {
 namespace {
@@ -42,6 +42,30 @@ std::vector<std::pair<std::string, std::string>> ParseUrlVariables(std::string_v
                             equals == std::string_view::npos ? std::string() : Decode(pair.substr(equals + 1)));
     }
     return result;
+}
+
+std::string EscapeUrlText(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string EncodeUrlVariables(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += EscapeUrlText(name) + "=" + EscapeUrlText(value);
+    }
+    return out;
 }
 
 std::string VariablePath(std::string_view target, std::string_view name) {
