@@ -56,15 +56,7 @@ protected:
     void TearDown() override { RemoveRuntimeFolders(); }
 
     static ProjectSettings Character() {
-        ProjectSettings s;
-        s.SetInstanceName("AxE2EDesktop");
-        s.SetBorderless(1);
-        s.SetUseLayeredWindow(1);
-        s.SetPlayAtStart(1);
-        s.SetWindowLeft(200);
-        s.SetWindowTop(150);
-        s.SetMouseInteractionPolicy(1);
-        s.SetKeyboardInteractionPolicy(1);
+        ProjectSettings s = CharacterSettings("AxE2EDesktop");
         s.SetTransparentColorOverride(kNoColourOverride);
         return s;
     }

@@ -53,18 +53,7 @@ protected:
     void SetUp() override { RemoveRuntimeFolders(); }
     void TearDown() override { RemoveRuntimeFolders(); }
 
-    static ProjectSettings Character() {
-        ProjectSettings s;
-        s.SetInstanceName("AxE2EPlaying");
-        s.SetBorderless(1);
-        s.SetUseLayeredWindow(1);
-        s.SetPlayAtStart(1);
-        s.SetWindowLeft(200);
-        s.SetWindowTop(150);
-        s.SetMouseInteractionPolicy(1);
-        s.SetKeyboardInteractionPolicy(1);
-        return s;
-    }
+    static ProjectSettings Character() { return CharacterSettings("AxE2EPlaying"); }
     // Starts the packed runtime and lets a few frames play.
     HWND Start(RunningRuntime& run) {
         HWND w = run.WaitForMainWindow();

@@ -60,6 +60,19 @@ std::string Narrow(const std::wstring& text) {
 
 } // namespace
 
+ProjectSettings CharacterSettings(const std::string& instanceName) {
+    ProjectSettings s;
+    s.SetInstanceName(instanceName);
+    s.SetBorderless(1);
+    s.SetUseLayeredWindow(1);
+    s.SetPlayAtStart(1);
+    s.SetWindowLeft(200);
+    s.SetWindowTop(150);
+    s.SetMouseInteractionPolicy(1);
+    s.SetKeyboardInteractionPolicy(1);
+    return s;
+}
+
 std::vector<uint8_t> TinyMovie(int width, int height) {
     // FWS version 8: a 15-bit frame rectangle, 24 fps, one frame, a white
     // background, ShowFrame, End.

@@ -20,6 +20,10 @@ struct PackedFile {
     std::string tag;
 };
 
+// A borderless layered character at (200, 150), playing, with mouse and keys
+// on: what most window tests start from.
+ProjectSettings CharacterSettings(const std::string& instanceName);
+
 // A small valid movie of the given size in pixels.
 std::vector<uint8_t> TinyMovie(int width = 100, int height = 80);
 
@@ -84,8 +88,8 @@ public:
     HWND get() const { return window_.get(); }
 
 private:
+    UniqueGdiObject brush_; // outlives the window whose class paints with it
     UniqueWindow window_;
-    UniqueGdiObject brush_;
 };
 
 // Windows of a process with a given class name.
