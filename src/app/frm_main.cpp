@@ -189,11 +189,12 @@ void TfrmMain::CreateSteps() {
             return;
         }
     }
-    // Place of the import patching of the player's modules and of GDI.
+    PatchPlayerSystemCalls();
     if (Settings.StayOnTop())
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     PrepareRuntimeFolder();
+    systemCalls_->SetRuntimeFolder(runtimeFolder_.path);
     SetUpFlashControl();
     RunMainPass(); // with the progress window, once it exists
     // Place of the satellite tools; the user switches come from the registry
@@ -227,6 +228,26 @@ bool TfrmMain::CreateFlashControl() {
     if (!flash_) flash_ = std::make_unique<TShockwaveFlash>(window_);
     // A player older than the movie cannot play it.
     return flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version;
+}
+
+void TfrmMain::PatchPlayerSystemCalls() {
+    systemCalls_ = std::make_unique<PlayerSystemCalls>(PlayerSystemCallsContext{
+        window_, Settings, [this](int key) { return messages_ && messages_->KeyDownSet.test(size_t(key)); },
+        [this] { return !router_.cursorFilePath.empty(); },
+        [this] {
+            RuntimeMenuState state;
+            state.alwaysOnTop = Switches.AlwaysOnTop == 1;
+            state.maximizedOrFullScreen = ::IsZoomed(window_) != FALSE;
+            return state;
+        },
+        [this](const std::string& caption) {
+            const CommandState& commands = commands_->State;
+            if (commands.MenuKey == 0) return;
+            flash_->SetVariable(commands.MenuVar, caption);
+            shell_->SendKeyToMovie(WM_KEYDOWN, WPARAM(commands.MenuKey), 0);
+            shell_->SendKeyToMovie(WM_KEYUP, WPARAM(commands.MenuKey), 0);
+        }});
+    systemCalls_->Patch();
 }
 
 std::string TfrmMain::RunInstallerPass() {
@@ -268,6 +289,7 @@ void TfrmMain::LoadAndSwitchWindowless() {
     flash_->LoadMovie(movieStream_);
     const long version = flash_->FlashVersion();
     playerIs6OrNewer_ = version > 0x5FFFF;
+    systemCalls_->SetPlayerIs6OrNewer(playerIs6OrNewer_);
     renderer_->NewPlayerRendering = version > 0x7FFFF;
     keyColour_->SampleFromMovie(*flash_);
     renderer_->KeyColor = keyColour_->KeyColor;
@@ -343,7 +365,9 @@ void TfrmMain::Show() {
 }
 
 void TfrmMain::FormShow() {
-    if (StartupFailed || StartAbandoned || ConfigureMode) return;
+    if (StartupFailed || StartAbandoned) return;
+    systemCalls_->AddPayloadFiles(router_);
+    if (ConfigureMode) return;
     PlaceAtShow();
     const Rect area = MovieArea();
     LayoutMovie(area.Width(), area.Height(), true);

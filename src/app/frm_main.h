@@ -17,6 +17,7 @@
 #include "flashhost/flash_control.h"
 #include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
+#include "flashhost/player_system_calls.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -97,6 +98,7 @@ private:
     void LoadAndSwitchWindowless();
     void ApplyQualityAndStart();
     void SetUpKeyColour();
+    void PatchPlayerSystemCalls();
 
     // Window procedure parts (frm_main_window.cpp).
     void Paint();
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<CharacterShell> shell_;
     std::unique_ptr<Win32AppBar> appBar_;
     std::unique_ptr<FSCommandDispatcher> commands_;
+    std::unique_ptr<PlayerSystemCalls> systemCalls_;
     LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;

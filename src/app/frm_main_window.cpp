@@ -176,6 +176,9 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (lockDown_.RefusesSysCommand(wParam)) return -1;
         break;
+    case WM_COPYDATA:
+        if (systemCalls_ && systemCalls_->OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam))) return 1;
+        break;
     case kEmptyClipboard:
         if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {
             ::EmptyClipboard();

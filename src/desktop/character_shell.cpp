@@ -3,6 +3,8 @@
 #include "app/process_state.h"
 #include "base/unique_handle.h"
 #include "base/win_text.h"
+#include "commands/registry_commands.h"
+#include "flashhost/memory_file_store.h"
 
 namespace ax {
 namespace {
@@ -151,6 +153,16 @@ void CharacterShell::Reseed() { random_.seed(PerformanceCounterLow() | 1); }
 bool CharacterShell::PrimaryButtonDown() {
     const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
     return ::GetAsyncKeyState(button) < 0;
+}
+
+void CharacterShell::WriteRegistryValue(const std::string& spec, bool lazyWrite) {
+    ax::WriteRegistryValue(spec, lazyWrite);
+}
+
+std::string CharacterShell::ReadRegistryValue(const std::string& spec) { return ax::ReadRegistryValue(spec); }
+
+void CharacterShell::AddMemoryFile(const std::string& name, const std::string& content) {
+    ax::AddMemoryFile(name, content);
 }
 
 } // namespace ax

@@ -70,6 +70,9 @@ public:
     void ReplyMessage() override { ::ReplyMessage(1); }
     bool PlayerIs6OrNewer() override { return c_.playerIs6OrNewer; }
     std::string WideToAnsi(const std::u16string& text) override;
+    void WriteRegistryValue(const std::string& spec, bool lazyWrite) override;
+    std::string ReadRegistryValue(const std::string& spec) override;
+    void AddMemoryFile(const std::string& name, const std::string& content) override;
     std::optional<std::pair<std::string, std::string>> DdeNames() override { return c_.ddeNames(); }
 
     // DesktopView
