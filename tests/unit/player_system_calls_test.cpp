@@ -146,8 +146,8 @@ TEST(RegistrySpec, TypeRootKeyNameAndText) {
         std::string key, name, text;
     } cases[] = {
         {"HKEY_CURRENT_USER\\Software\\Demo\\Score=10", T::String, R::CurrentUser, "Software\\Demo", "Score", "10"},
-        {"Integer:hkey_local_machine\\Software\\Demo\\Count=5", T::Integer, R::LocalMachine, "Software\\Demo",
-         "Count", "5"},
+        {"Integer:hkey_local_machine\\Software\\Demo\\Count=5", T::Integer, R::LocalMachine, "Software\\Demo", "Count",
+         "5"},
         {"INT:Software\\Demo\\Count=abc", T::Integer, R::CurrentUser, "Software\\Demo", "Count", "abc"},
         {"HKEY_USERS\\x\\y=1", T::String, R::CurrentUser, "HKEY_USERS\\x", "y", "1"},
         {"Software\\Demo\\Path=C:\\Temp", T::String, R::CurrentUser, "Software\\Demo\\Path=C:", "Temp", ""},
@@ -213,12 +213,13 @@ public:
 TEST(ImportScan, RunsFindWhatTheWordByWordScanFinds) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed * 7919);
-        const std::vector<ScanTarget> targets = {{0x7C801000, 0x00401000}, {0x7C802000, 0x00402000},
-                                                 {0x7C801000, 0x00403000}, {0x7C803000, 0x7C801000}};
+        const std::vector<ScanTarget> targets = {
+            {0x7C801000, 0x00401000}, {0x7C802000, 0x00402000}, {0x7C801000, 0x00403000}, {0x7C803000, 0x7C801000}};
         FakeMemory a(24, seed);
         // Targets at odd places, across page ends, twice in a row, and one
         // replacement that itself equals a target address.
-        for (int i = 0; i < 60; ++i) a.Put(FakeMemory::kBase + random() % (a.bytes_.size() - 4), targets[random() % 4].address);
+        for (int i = 0; i < 60; ++i)
+            a.Put(FakeMemory::kBase + random() % (a.bytes_.size() - 4), targets[random() % 4].address);
         for (uintptr_t page = 1; page < 24; ++page)
             a.Put(FakeMemory::kBase + page * 4096 - 4 + page % 4, targets[page % 3].address);
         FakeMemory b = a;
@@ -263,7 +264,8 @@ public:
     }
     std::string Shape() const {
         std::string out;
-        for (const Entry& e : items) out += (out.empty() ? "" : " ") + (e.separator ? std::string("|") : std::to_string(e.id));
+        for (const Entry& e : items)
+            out += (out.empty() ? "" : " ") + (e.separator ? std::string("|") : std::to_string(e.id));
         return out;
     }
 };
@@ -288,13 +290,33 @@ TEST(PlayerMenu, PlayerItemsRemovedAndRuntimeItemsAppended) {
     } cases[] = {
         {"all removed, nothing added", 0, {}, "", false, false, ""},
         {"all removed, close alone", 0, {}, "", true, false, "40006"},
-        {"kept items, then the close item", 1, {}, "", true, false,
+        {"kept items, then the close item",
+         1,
+         {},
+         "",
+         true,
+         false,
          "20042 20030 20046 | 0 | 20039 20043 | 20025 20040 20041 | 40006"},
-        {"every item around a separator removed", 1, {20042, 20030, 20046, -2, 20039, 20043}, "", false, false,
+        {"every item around a separator removed",
+         1,
+         {20042, 20030, 20046, -2, 20039, 20043},
+         "",
+         false,
+         false,
          "20025 20040 20041"},
-        {"only the last group removed", 1, {20025, 20040, 20041}, "", true, true,
+        {"only the last group removed",
+         1,
+         {20025, 20040, 20041},
+         "",
+         true,
+         true,
          "20042 20030 20046 | 0 | 20039 20043 | 40007 40006"},
-        {"extra lines after kept items", 1, {-2}, "A\r\nA\n\nB", true, false,
+        {"extra lines after kept items",
+         1,
+         {-2},
+         "A\r\nA\n\nB",
+         true,
+         false,
          "20042 20030 20046 | 20039 20043 | 20025 20040 20041 | 41000 41002 41003 | 40006"},
         {"extra lines alone", 0, {}, "A", false, false, "41000"},
     };

@@ -42,10 +42,12 @@ std::map<std::string, uintptr_t> ImportWords(HMODULE module) {
     return words;
 }
 
-const char* const kScannedImports[] = {"waveOutWrite",   "HlinkSimpleNavigateToMoniker", "TrackPopupMenu",
-                                       "SetCursor",      "CreateFileA",                  "ReadFile",
-                                       "CloseHandle",    "GetFileSize",                  "GetModuleFileNameA",
-                                       "CreateFileMappingA", "FindFirstFileA",           "CreateURLMoniker",
+const char* const kScannedImports[] = {"waveOutWrite",       "HlinkSimpleNavigateToMoniker",
+                                       "TrackPopupMenu",     "SetCursor",
+                                       "CreateFileA",        "ReadFile",
+                                       "CloseHandle",        "GetFileSize",
+                                       "GetModuleFileNameA", "CreateFileMappingA",
+                                       "FindFirstFileA",     "CreateURLMoniker",
                                        "GetKeyState"};
 
 TEST(PlayerModule, ImportsEveryScannedFunctionWithinTheScannedRange) {
