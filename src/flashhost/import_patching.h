@@ -30,6 +30,7 @@ public:
     bool Readable4(uintptr_t p) override;
     Run NextReadableRun(uintptr_t p, uintptr_t limit) override;
     uint32_t Read(uintptr_t p) override;
+    const uint8_t* View(uintptr_t p) override { return reinterpret_cast<const uint8_t*>(p); }
     bool Write(uintptr_t p, uint32_t value) override;
 
 private:

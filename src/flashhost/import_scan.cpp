@@ -45,22 +45,19 @@ ScanResult ScanByRuns(ScanMemory& memory, uintptr_t begin, uintptr_t end, const 
     // readable run is scanned up to 3 bytes before its end.
     ScanResult result;
     if (targets.empty()) return result;
-    uint32_t low = UINT32_MAX, high = 0;
-    for (const ScanTarget& t : targets) {
-        low = std::min(low, t.address);
-        high = std::max(high, t.address);
-    }
+    // Most positions are ruled out by their highest byte alone.
+    bool highByte[256] = {};
+    for (const ScanTarget& t : targets) highByte[t.address >> 24] = true;
     uintptr_t p = begin;
     while (p < end && result.count < limit) {
         const ScanMemory::Run run = memory.NextReadableRun(p, end);
         if (run.begin >= run.end) break;
         // Words may read up to 3 bytes past `end`, as the word-by-word scan's do.
         const uintptr_t last = std::min(run.end - std::min<uintptr_t>(run.end - run.begin, 3), end);
-        for (uintptr_t q = std::max(run.begin, p); q < last && result.count < limit; ++q) {
-            const uint32_t word = memory.Read(q);
-            if (word < low || word > high) continue;
-            TestWord(memory, q, targets, result);
-        }
+        const uintptr_t first = std::max(run.begin, p);
+        const uint8_t* bytes = memory.View(first);
+        for (uintptr_t q = first; q < last && result.count < limit; ++q)
+            if (highByte[bytes[q - first + 3]]) TestWord(memory, q, targets, result);
         p = run.end;
     }
     return result;

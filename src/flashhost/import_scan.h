@@ -23,6 +23,8 @@ public:
     };
     virtual Run NextReadableRun(uintptr_t p, uintptr_t limit) = 0;
     virtual uint32_t Read(uintptr_t p) = 0;
+    // The bytes of a readable run, for reading without a call per word.
+    virtual const uint8_t* View(uintptr_t p) = 0;
     // False when the word could not be written.
     virtual bool Write(uintptr_t p, uint32_t value) = 0;
 };

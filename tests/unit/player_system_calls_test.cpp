@@ -201,6 +201,7 @@ public:
         for (int i = 0; i < 4; ++i) w |= uint32_t(bytes_[p - kBase + i]) << (8 * i);
         return w;
     }
+    const uint8_t* View(uintptr_t p) override { return bytes_.data() + (p - kBase); }
     bool Write(uintptr_t p, uint32_t value) override {
         if (!writable_[(p - kBase) / 4096] || !writable_[(p + 3 - kBase) / 4096]) return false;
         Put(p, value);
