@@ -13,6 +13,7 @@
 #include "flashhost/file_redirection.h"
 #include "flashhost/import_patching.h"
 #include "flashhost/memory_file_store.h"
+#include "flashhost/player_system_calls.h"
 #include "flashhost/real_functions.h"
 #include "window/gdi_interception.h"
 
@@ -84,7 +85,8 @@ protected:
     static void SetUpTestSuite() {
         // The real functions, as the player scan fills them.
         ASSERT_TRUE(LoadedPlayer());
-        PatchPlayerModule();
+        // Every scanned import of the module but the sound's, which comes with the player's sound.
+        EXPECT_GE(PatchPlayerModule(), 12);
         ASSERT_TRUE(Real().CreateFileA && Real().ReadFile);
     }
 };
@@ -132,6 +134,101 @@ TEST_F(MemoryFiles, ThePlayerSeesItsHostAsAMovieInTheCurrentFolder) {
     EXPECT_EQ(std::string(buffer), expected.substr(0, 9));
 }
 
+// What the player calls once the scans replaced its import words.
+template <typename F> F ThroughPlayerImports(const char* name) {
+    const uintptr_t offset = ImportWords(LoadedPlayer()).at(name);
+    return *reinterpret_cast<F*>(reinterpret_cast<uintptr_t>(LoadedPlayer()) + offset);
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::EndMenu();
+}
+
+class Redirected : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(LoadedPlayer());
+        mainWindow = ::CreateWindowExA(0, "STATIC", "main", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        settings.SetKeepFlashMenuItems(0);
+        settings.SetMenuItemClose(1);
+        settings.SetMenuTextClose("Close");
+        calls =
+            new PlayerSystemCalls({mainWindow, settings, [](int key) { return key == 'A'; }, [] { return ownCursor; },
+                                   [] { return RuntimeMenuState{}; }, [](const std::string&) {}});
+        calls->Patch();
+    }
+    static void TearDownTestSuite() {
+        delete calls;
+        ::DestroyWindow(mainWindow);
+    }
+    static inline HWND mainWindow = nullptr;
+    static inline ProjectSettings settings;
+    static inline PlayerSystemCalls* calls = nullptr;
+    static inline bool ownCursor = false;
+};
+
+TEST_F(Redirected, KeysTheMainWindowHoldsReadAsDown) {
+    const auto getKeyState = ThroughPlayerImports<decltype(&::GetKeyState)>("GetKeyState");
+    EXPECT_NE(getKeyState, &::GetKeyState);
+    EXPECT_EQ(getKeyState('A') & 0x8000, 0x8000);
+    EXPECT_EQ(getKeyState('B') & 0x8000, 0);
+}
+
+TEST_F(Redirected, TheRuntimesCursorStays) {
+    const auto setCursor = ThroughPlayerImports<decltype(&::SetCursor)>("SetCursor");
+    HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+    setCursor(arrow);
+    ownCursor = true;
+    EXPECT_EQ(setCursor(::LoadCursorA(nullptr, IDC_HAND)), nullptr);
+    EXPECT_EQ(::GetCursor(), arrow);
+    ownCursor = false;
+}
+
+TEST_F(Redirected, LinksReachTheSystemWithTheirMacrosExpanded) {
+    const auto createMoniker = ThroughPlayerImports<decltype(&::CreateURLMoniker)>("CreateURLMoniker");
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(createMoniker(nullptr, L"local%/pages/a.htm", &moniker), S_OK);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(moniker->GetDisplayName(nullptr, nullptr, &name), S_OK);
+    wchar_t exe[MAX_PATH];
+    std::wstring folder(exe, ::GetModuleFileNameW(nullptr, exe, MAX_PATH));
+    folder.erase(folder.find_last_of(L'\\'));
+    const std::wstring shown(name);
+    EXPECT_NE(shown.find(folder.substr(3)), std::wstring::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_NE(shown.find(L"\\pages\\a.htm"), std::wstring::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(shown.find(L"local%"), std::wstring::npos);
+    ::CoTaskMemFree(name);
+    moniker->Release();
+}
+
+TEST_F(Redirected, ThePlayersMenuBecomesTheRuntimes) {
+    const auto track = ThroughPlayerImports<decltype(&::TrackPopupMenu)>("TrackPopupMenu");
+    HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuA(menu, MF_STRING, 20042, "Zoom In");
+    ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(menu, MF_STRING, 20039, "Play");
+    HWND owner = ::CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const LONG_PTR ownProc = ::GetWindowLongPtrA(owner, GWLP_WNDPROC);
+    // The menu is shown modally: a timer closes it again.
+    ::SetTimer(nullptr, 0, 300, &CloseMenu);
+    track(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(menu), 1);
+    EXPECT_EQ(::GetMenuItemID(menu, 0), 40006u);
+    char text[32] = {};
+    ::GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Close");
+
+    // The owner passes the runtime's items on to the main window.
+    EXPECT_NE(::GetWindowLongPtrA(owner, GWLP_WNDPROC), ownProc);
+    ::SendMessageA(owner, WM_COMMAND, 40006, 0);
+    MSG message{};
+    ASSERT_TRUE(::PeekMessageA(&message, mainWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 141u);
+    ::DestroyWindow(owner);
+    ::DestroyMenu(menu);
+}
+
 TEST(RegistryCommands, WriteAndReadBack) {
     const std::string key = "Software\\AXEngineTests\\" + std::to_string(std::random_device{}());
     WriteRegistryValue("HKEY_CURRENT_USER\\" + key + "\\Score=10", true);
@@ -148,9 +245,16 @@ TEST(RegistryCommands, WriteAndReadBack) {
     ::SHDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
 }
 
-TEST(GdiInterception, ThePlayerIsToldOfA32BitDisplay) {
-    ASSERT_TRUE(LoadedPlayer());
-    EXPECT_TRUE(PatchGdiImports(false));
+TEST_F(Redirected, ThePlayerIsToldOfA32BitDisplay) {
+    EXPECT_TRUE(calls->GdiPatched);
+    const auto getDeviceCaps = ThroughPlayerImports<decltype(&::GetDeviceCaps)>("GetDeviceCaps");
+    HDC screen = ::GetDC(nullptr);
+    EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 32);
+    GdiState().FullScreenDisplayMode = -3; // a 16-bit full-screen mode
+    EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 16);
+    GdiState().FullScreenDisplayMode = 0;
+    EXPECT_EQ(getDeviceCaps(screen, HORZRES), ::GetDeviceCaps(screen, HORZRES));
+    ::ReleaseDC(nullptr, screen);
 }
 
 } // namespace
