@@ -1,16 +1,8 @@
 #include "commands/registry_spec.h"
 
+#include "commands/fs_command_args.h"
+
 namespace ax {
-namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
-
-} // namespace
 
 RegistrySpec ParseRegistrySpec(std::string_view spec) {
     RegistrySpec r;

@@ -6,19 +6,13 @@
 #include <string>
 #include <type_traits>
 
+#include "commands/fs_command_args.h"
 #include "flashhost/memory_file_store.h"
 #include "flashhost/player_redirections.h"
 #include "flashhost/real_functions.h"
 
 namespace ax {
 namespace {
-
-std::string Upper(const char* text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
 
 // The upper-cased name with its macros expanded, when it has any.
 bool Expanded(const char* name, std::string& expanded) {
