@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "app/window_placement.h"
 #include "commands/escaped_text.h"
 #include "desktop/desktop_bar.h"

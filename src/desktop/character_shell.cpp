@@ -62,10 +62,7 @@ void CharacterShell::SetWindowBounds(const Rect& b) {
     ::SetWindowPos(c_.window, nullptr, b.left, b.top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CharacterShell::SetStayOnTop(bool onTop) {
-    ::SetWindowPos(c_.window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
+void CharacterShell::SetStayOnTop(bool onTop) { c_.states.SetStayOnTop(onTop); }
 
 void CharacterShell::PlaceInZOrder(ZPlace place) {
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
