@@ -40,11 +40,11 @@ TEST(MonitorTable, ChoosesOneOrAllMonitors) {
 
 TEST(MonitorTable, APlacementMustBeSeenOnSomeMonitor) {
     EXPECT_TRUE(VisibleOnAMonitor({-1200, 200, -1000, 400}, kThree));
-    EXPECT_TRUE(VisibleOnAMonitor({1900, 1000, 2100, 1200}, kThree)); // partly on the primary
+    EXPECT_TRUE(VisibleOnAMonitor({1900, 1000, 2100, 1200}, kThree));  // partly on the primary
     EXPECT_FALSE(VisibleOnAMonitor({1000, 1200, 1200, 1400}, kThree)); // below the primary, right of the third
     EXPECT_FALSE(VisibleOnAMonitor({-5000, -5000, -4000, -4000}, kThree));
-    EXPECT_FALSE(VisibleOnAMonitor({10, 10, 10, 300}, kThree));   // no width
-    EXPECT_FALSE(VisibleOnAMonitor({0, 0, 9000, 300}, kThree));  // wider than all monitors
+    EXPECT_FALSE(VisibleOnAMonitor({10, 10, 10, 300}, kThree)); // no width
+    EXPECT_FALSE(VisibleOnAMonitor({0, 0, 9000, 300}, kThree)); // wider than all monitors
 }
 
 TEST(MonitorTable, NamesFromTheExecutable) {
@@ -72,11 +72,11 @@ struct MapStore : SwitchStore {
 ProjectSettings UsersChoiceEverywhere() {
     ProjectSettings s;
     s.SetInstanceName("PetInstance");
-    for (auto set : {&ProjectSettings::SetMouseInteractionPolicy, &ProjectSettings::SetKeyboardInteractionPolicy,
-                     &ProjectSettings::SetKeepFlashMenuItems, &ProjectSettings::SetDesktopIconPolicy,
-                     &ProjectSettings::SetTrayIconPolicy, &ProjectSettings::SetAlwaysOnTopPolicy,
-                     &ProjectSettings::SetSoundPolicy, &ProjectSettings::SetMusicPolicy,
-                     &ProjectSettings::SetStartupOption})
+    for (auto set :
+         {&ProjectSettings::SetMouseInteractionPolicy, &ProjectSettings::SetKeyboardInteractionPolicy,
+          &ProjectSettings::SetKeepFlashMenuItems, &ProjectSettings::SetDesktopIconPolicy,
+          &ProjectSettings::SetTrayIconPolicy, &ProjectSettings::SetAlwaysOnTopPolicy, &ProjectSettings::SetSoundPolicy,
+          &ProjectSettings::SetMusicPolicy, &ProjectSettings::SetStartupOption})
         (s.*set)(2);
     s.SetDefaultMouseInteraction(1);
     s.SetDefaultMute(0);
