@@ -230,7 +230,6 @@ private:
     HRESULT LoadMovieFile(const std::wstring& url);
     HRESULT ReadUrlFile(const std::wstring& url, std::vector<uint8_t>& bytes) const;
     void HandleGetUrl(const std::string& url, const std::string& target);
-    void HandleLoadVariables(const std::string& url, const std::string& target);
     std::wstring ResolveUrl(const std::wstring& url) const;
 
     // flash_ole.cpp: activation and input.
