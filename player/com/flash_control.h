@@ -231,7 +231,6 @@ private:
     HRESULT ReadUrlFile(const std::wstring& url, std::vector<uint8_t>& bytes) const;
     static bool ReadMapped(HANDLE file, std::vector<uint8_t>& bytes);
     void HandleGetUrl(const std::string& url, const std::string& target);
-    void HandleLoadVariables(const std::string& url, const std::string& target);
     std::wstring ResolveUrl(const std::wstring& url) const;
 
     // flash_ole.cpp: activation and input.

@@ -10,7 +10,6 @@
 #include "base/unique_handle.h"
 #include "com_guard.h"
 #include "flash_control.h"
-#include "avm1/url_variables.h"
 #include "wide_text.h"
 
 namespace axplayer {
@@ -128,9 +127,6 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     events_.FireReadyStateChange(readyState_);
 
     player->OnGetUrl = [this](const std::string& url, const std::string& target) { HandleGetUrl(url, target); };
-    player->OnLoadVariables = [this](const std::string& url, const std::string& target) {
-        HandleLoadVariables(url, target);
-    };
     player->OnReadText = [this](const std::string& url, std::string& text) {
         std::vector<uint8_t> bytes;
         if (FAILED(ReadUrlFile(FromUtf8(url), bytes))) return false;
@@ -140,6 +136,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     // Key.isDown asks the system, as the player does, so the host's key
     // redirections apply.
     player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
+    player->KeyToggled = [](int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; };
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
     pendingVariables_.clear();
@@ -200,16 +197,6 @@ HRESULT FlashControl::LoadMovieFile(const std::wstring& url) {
     std::vector<uint8_t> bytes;
     if (HRESULT hr = ReadUrlFile(url, bytes); FAILED(hr)) return hr;
     return LoadMovieBytes(std::move(bytes));
-}
-
-void FlashControl::HandleLoadVariables(const std::string& url, const std::string& target) {
-    std::vector<uint8_t> bytes;
-    if (!player_ || FAILED(ReadUrlFile(FromUtf8(url), bytes))) {
-        ReportError(("loadVariables cannot read " + url).c_str());
-        return;
-    }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    for (const auto& [name, value] : ParseUrlVariables(text)) player_->SetVariable(VariablePath(target, name), value);
 }
 
 std::wstring FlashControl::ResolveUrl(const std::wstring& url) const {
