@@ -1,6 +1,8 @@
 // The main window procedure of TfrmMain: what the runtime handles itself,
 // what goes to the windowless player, and painting.
 #include "app/frm_main.h"
+
+#include <windowsx.h>
 #include "app/process_state.h"
 #include "window/main_window_rules.h"
 
@@ -177,6 +179,13 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (lockDown_.RefusesSysCommand(wParam)) return -1;
         break;
+    case WM_CONTEXTMENU:
+        if (menus_) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) ::GetCursorPos(&at);
+            menus_->ShowPopup(at);
+        }
+        return 0;
     case WM_COPYDATA:
         if (systemCalls_ && systemCalls_->OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam))) return 1;
         break;
