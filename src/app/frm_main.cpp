@@ -195,6 +195,7 @@ void TfrmMain::CreateSteps() {
     // the global hooks.
     LoadUserSwitches();
     states_->RunAtStartup(Switches.WindowsStartup == 1);
+    sound_->ApplyMute();
     if (Switches.AlwaysOnTop == 1)
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
@@ -259,22 +260,20 @@ void TfrmMain::SetUpFlashControl() {
         LayoutMovie(width, height, true);
         renderer_->CreateFrameBuffer();
     };
-    states.saveAndReloadSwitches = [this] {
-        RegistrySwitchStore store(SwitchesKeyPath(), true);
-        SaveMenuSwitches(store, Switches);
-        LoadUserSwitches();
-    };
+    states.saveAndReloadSwitches = [this] { SaveAndReloadMenuSwitches(); };
     states.showTrayMenu = [this] { menus_->ShowTrayMenu(); };
     states_ = std::make_unique<WindowStates>(std::move(states));
     states_->MonitorIndex = monitorIndex_;
+    sound_ = std::make_unique<SoundAndCursor>(
+        SoundContext{window_, Settings, Switches, router_.audioFilePath, [this] { SaveAndReloadMenuSwitches(); }});
     shell_ = std::make_unique<CharacterShell>(
         CharacterShellContext{window_, *flash_, *renderer_, *states_, Switches, Settings, monitorRect_, workAreaRect_,
                               playerIs6OrNewer_, [this] { CloseRequest(); }, [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
-    menus_ = std::make_unique<RuntimeMenus>(RuntimeMenusContext{
-        window_, *flash_, Settings, Switches, commands_->State, nullptr,
-        [this] { return ::IsZoomed(window_) || states_->FullScreenState(); },
-        [this](UINT message, WPARAM key) { shell_->SendKeyToMovie(message, key, 0); }});
+    menus_ = std::make_unique<RuntimeMenus>(
+        RuntimeMenusContext{window_, *flash_, Settings, Switches, commands_->State, nullptr,
+                            [this] { return ::IsZoomed(window_) || states_->FullScreenState(); },
+                            [this](UINT message, WPARAM key) { shell_->SendKeyToMovie(message, key, 0); }});
     appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
     drag_.UndockForDrag = [this] { return bar_.UndockForDrag(); };
 }
@@ -373,6 +372,12 @@ void TfrmMain::Show() {
     ::UpdateWindow(window_);
 }
 
+void TfrmMain::SaveAndReloadMenuSwitches() {
+    RegistrySwitchStore store(SwitchesKeyPath(), true);
+    SaveMenuSwitches(store, Switches);
+    LoadUserSwitches();
+}
+
 void TfrmMain::LoadUserSwitches() {
     RegistrySwitchStore store(SwitchesKeyPath(), true);
     Switches = LoadSwitches(store, Settings);
@@ -381,8 +386,12 @@ void TfrmMain::LoadUserSwitches() {
 void TfrmMain::FormShow() {
     if (StartupFailed || StartAbandoned) return;
     LoadUserSwitches();
+    sound_->InstallCursor(router_.cursorFilePath);
+    messages_->CustomCursor = !router_.cursorFilePath.empty();
     systemCalls_->AddPayloadFiles(router_);
     if (ConfigureMode) return;
+    sound_->StopMusic();
+    if (Switches.AudioMute != 1) sound_->StartMusic();
     if (Switches.SystemTray_Icon == 1) states_->MoveToTray();
     states_->DesktopShortcut(Switches.Desktop_Icon == 1);
     PlaceAtShow();

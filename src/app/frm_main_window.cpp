@@ -125,6 +125,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return RegisteredMessageAnswer(wParam, lParam, {corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     }
     if (LRESULT result = 0; states_ && states_->OnMessage(message, wParam, lParam, result)) return result;
+    if (sound_ && sound_->OnMessage(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_SIZING: {
         auto* r = reinterpret_cast<RECT*>(lParam);

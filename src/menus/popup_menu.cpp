@@ -64,8 +64,7 @@ std::vector<MenuEntry> BuildPopupMenu(const PopupMenuState& in) {
         const auto add = [&](int32_t command, const char* caption, MenuAction action, bool checked,
                              std::initializer_list<int> separateAfter, int newGroup) {
             if (removed(command)) return;
-            if (std::find(separateAfter.begin(), separateAfter.end(), group) != separateAfter.end() &&
-                menu.HasItems())
+            if (std::find(separateAfter.begin(), separateAfter.end(), group) != separateAfter.end() && menu.HasItems())
                 menu.Separator();
             menu.Add(caption, action, checked);
             group = newGroup;

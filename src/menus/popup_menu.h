@@ -67,7 +67,7 @@ struct TrayItem {
     std::string caption;
     bool checked = false;
 };
-std::vector<TrayItem> BuildTrayMenu(const ProjectSettings& settings, const UserSwitches& switches,
-                                    bool windowVisible, bool windowMaximized);
+std::vector<TrayItem> BuildTrayMenu(const ProjectSettings& settings, const UserSwitches& switches, bool windowVisible,
+                                    bool windowMaximized);
 
 } // namespace ax

@@ -53,8 +53,10 @@ void RuntimeMenus::ShowPopup(POINT at) {
     UniqueMenu menu(::CreatePopupMenu());
     std::vector<const MenuEntry*> flat;
     Fill(menu.get(), entries, flat);
-    const UINT chosen = UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, c_.window,
-                                              nullptr));
+    // A menu of a window in the background closes as soon as it opens.
+    ::SetForegroundWindow(c_.window);
+    const UINT chosen =
+        UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, c_.window, nullptr));
     if (chosen >= kFirstEntryId && chosen - kFirstEntryId < flat.size()) Carry(*flat[chosen - kFirstEntryId]);
 }
 
@@ -76,24 +78,59 @@ void RuntimeMenus::Carry(const MenuEntry& entry) {
         atHundredPercent_ = true;
         zoomDepth_ = 0;
         break;
-    case MenuAction::QualityLow: c_.flash.SetQuality2(Wide("Low").c_str()); break;
-    case MenuAction::QualityMedium: c_.flash.SetQuality2(Wide("Medium").c_str()); break;
-    case MenuAction::QualityHigh: c_.flash.SetQuality2(Wide("High").c_str()); break;
-    case MenuAction::Play: c_.flash.Play(); break;
-    case MenuAction::Loop: c_.flash.SetLoop(!c_.flash.Loop()); break;
-    case MenuAction::Rewind: c_.flash.Rewind(); break;
-    case MenuAction::Forward: c_.flash.Forward(); break;
-    case MenuAction::Back: c_.flash.Back(); break;
-    case MenuAction::TellMovie: MenuItemChosen(entry.caption); break;
-    case MenuAction::Setup: command(143); break;
-    case MenuAction::AlwaysOnTop: command(135); break;
-    case MenuAction::Sound: command(136); break;
-    case MenuAction::Music: command(138); break;
-    case MenuAction::Startup: command(137); break;
-    case MenuAction::Minimize: command(142); break;
-    case MenuAction::Maximize: command(144); break;
-    case MenuAction::Close: command(141); break;
-    case MenuAction::None: break;
+    case MenuAction::QualityLow:
+        c_.flash.SetQuality2(Wide("Low").c_str());
+        break;
+    case MenuAction::QualityMedium:
+        c_.flash.SetQuality2(Wide("Medium").c_str());
+        break;
+    case MenuAction::QualityHigh:
+        c_.flash.SetQuality2(Wide("High").c_str());
+        break;
+    case MenuAction::Play:
+        c_.flash.Play();
+        break;
+    case MenuAction::Loop:
+        c_.flash.SetLoop(!c_.flash.Loop());
+        break;
+    case MenuAction::Rewind:
+        c_.flash.Rewind();
+        break;
+    case MenuAction::Forward:
+        c_.flash.Forward();
+        break;
+    case MenuAction::Back:
+        c_.flash.Back();
+        break;
+    case MenuAction::TellMovie:
+        MenuItemChosen(entry.caption);
+        break;
+    case MenuAction::Setup:
+        command(143);
+        break;
+    case MenuAction::AlwaysOnTop:
+        command(135);
+        break;
+    case MenuAction::Sound:
+        command(136);
+        break;
+    case MenuAction::Music:
+        command(138);
+        break;
+    case MenuAction::Startup:
+        command(137);
+        break;
+    case MenuAction::Minimize:
+        command(142);
+        break;
+    case MenuAction::Maximize:
+        command(144);
+        break;
+    case MenuAction::Close:
+        command(141);
+        break;
+    case MenuAction::None:
+        break;
     }
 }
 
@@ -110,8 +147,7 @@ void RuntimeMenus::ShowTrayMenu() {
     ::GetCursorPos(&cursor);
     UniqueMenu menu(::CreatePopupMenu());
     const bool visible = ::IsWindowVisible(c_.window) && !::IsIconic(c_.window);
-    for (const TrayItem& item :
-         BuildTrayMenu(c_.settings, c_.switches, visible, ::IsZoomed(c_.window) != FALSE))
+    for (const TrayItem& item : BuildTrayMenu(c_.settings, c_.switches, visible, ::IsZoomed(c_.window) != FALSE))
         ::AppendMenuA(menu.get(), MF_STRING | (item.checked ? MF_CHECKED : 0), UINT_PTR(item.command),
                       item.caption.c_str());
     ::SetForegroundWindow(c_.window);
