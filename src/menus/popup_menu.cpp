@@ -13,10 +13,22 @@ class Builder {
 public:
     explicit Builder(std::vector<MenuEntry>& items) : items_(items) {}
     bool HasItems() const { return !items_.empty(); }
-    void Separator() { items_.push_back({true}); }
+    void Separator() {
+        MenuEntry separator;
+        separator.separator = true;
+        items_.push_back(std::move(separator));
+    }
     MenuEntry& Add(std::string caption, MenuAction action, bool checked = false, bool enabled = true) {
-        items_.push_back({false, std::move(caption), action, checked, enabled});
+        items_.push_back(Entry(std::move(caption), action, checked, enabled));
         return items_.back();
+    }
+    static MenuEntry Entry(std::string caption, MenuAction action, bool checked = false, bool enabled = true) {
+        MenuEntry e;
+        e.caption = std::move(caption);
+        e.action = action;
+        e.checked = checked;
+        e.enabled = enabled;
+        return e;
     }
 
 private:
@@ -56,9 +68,9 @@ std::vector<MenuEntry> BuildPopupMenu(const PopupMenuState& in) {
         if (!removed(-2)) {
             if (group == 1 && menu.HasItems()) menu.Separator();
             MenuEntry& quality = menu.Add("Quality", MenuAction::None);
-            quality.submenu = {{false, "Low", MenuAction::QualityLow, in.quality == "Low"},
-                               {false, "Medium", MenuAction::QualityMedium, in.quality == "Medium"},
-                               {false, "High", MenuAction::QualityHigh, in.quality == "High"}};
+            quality.submenu = {Builder::Entry("Low", MenuAction::QualityLow, in.quality == "Low"),
+                               Builder::Entry("Medium", MenuAction::QualityMedium, in.quality == "Medium"),
+                               Builder::Entry("High", MenuAction::QualityHigh, in.quality == "High")};
             group = 2;
         }
         const auto add = [&](int32_t command, const char* caption, MenuAction action, bool checked,
