@@ -54,9 +54,7 @@ ProcessInit::ProcessInit() {
     ::OleInitialize(nullptr);
 }
 
-ProcessInit::~ProcessInit() {
-    ::OleUninitialize();
-}
+ProcessInit::~ProcessInit() { ::OleUninitialize(); }
 
 void ShowExceptionBox(const std::string& message) {
     ::MessageBoxA(nullptr, message.c_str(), ApplicationTitle.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
