@@ -231,9 +231,9 @@ void InstallClipBindings(Vm& vm) {
     vm.Methods(p, fns);
     p->Put("enabled", Value::Bool(true), prop::DontEnum);
     p->Put("useHandCursor", Value::Bool(true), prop::DontEnum);
-    // Drawing, text fields, masks and sounds arrive with their issues.
-    for (const char* name : {"createTextField", "beginFill", "beginGradientFill", "lineStyle", "moveTo", "lineTo",
-                             "curveTo", "endFill", "clear", "setMask", "attachAudio", "unloadMovie", "getSWFVersion",
+    InstallDrawingBindings(vm, p);
+    // Text fields, masks and sounds arrive with their issues.
+    for (const char* name : {"createTextField", "setMask", "attachAudio", "unloadMovie", "getSWFVersion",
                              "getInstanceAtDepth", "getTextSnapshot", "attachBitmap"})
         vm.Unimplemented(p, "MovieClip", name);
     DefineClass(

@@ -23,6 +23,7 @@ bool HitShapes(const DisplayObject& obj, double x, double y) {
     case DisplayObject::Kind::Shape:
         return HitTestShape(*static_cast<const ShapeObject&>(obj).shape, x, y);
     case DisplayObject::Kind::Clip:
+        if (auto drawn = static_cast<const Clip&>(obj).DrawnShape(); drawn && HitTestShape(*drawn, x, y)) return true;
         for (const auto& [d, child] : static_cast<const Clip&>(obj).Children()) {
             Matrix inv;
             if (!child->visible || child->clipDepth || !child->matrix.Invert(inv)) continue;

@@ -9,6 +9,7 @@
 
 #include "avm1/clip_actions.h"
 #include "avm1/script_target.h"
+#include "engine/clip_drawing.h"
 #include "engine/movie_def.h"
 
 namespace axplayer {
@@ -182,6 +183,9 @@ public:
     void GlobalToLocal(double& x, double& y) override;
     avm1::ColorAdjust GetColorAdjust() override;
     void SetColorAdjust(const avm1::ColorAdjust& c) override;
+    avm1::Drawing& Draw() override { return drawing_; }
+    // What scripts drew with the drawing API, under the children; null if nothing.
+    std::shared_ptr<const ShapeDef> DrawnShape() const { return drawing_.Shape(); }
 
 private:
     struct PlaceState {
@@ -216,6 +220,7 @@ private:
     bool playing_ = true;
     bool started_ = false;
     DisplayList displayList_;
+    ClipDrawing drawing_{[this] { stage_.MarkDirty(); }};
     std::vector<uint8_t> initDone_;
     // Scale and rotation as a script last set them: a matrix cannot tell a
     // negative scale from a half turn, the properties must.

@@ -107,6 +107,10 @@ public:
             return;
         }
         vm_.BeginStep();
+        if (resized_) {
+            resized_ = false;
+            vm_.Broadcast(vm_.stageObject, "onResize");
+        }
         vm_.RunTimers();
         FinishLoads();
         std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
@@ -321,13 +325,11 @@ public:
         EnsureStarted();
         if (!target.pixels || target.width <= 0 || target.height <= 0) return;
         double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
-        double s = std::min(target.width / vw, target.height / vh);
-        view_ = {s,
-                 0,
-                 0,
-                 s,
-                 (target.width - vw * s) / 2 - viewRect_.xMin * s,
-                 (target.height - vh * s) / 2 - viewRect_.yMin * s};
+        bool noScale = StageSetting("scaleMode") == "noscale";
+        double s = noScale ? 1 / kTwipsPerPixel : std::min(target.width / vw, target.height / vh);
+        double left = (target.width - vw * s) / 2, top = (target.height - vh * s) / 2;
+        if (noScale) NoScaleLayout(target, vw * s, vh * s, left, top);
+        view_ = {s, 0, 0, s, left - viewRect_.xMin * s, top - viewRect_.yMin * s};
         if (opaque) {
             uint32_t bg = 0xff000000u | info_.backgroundRgb;
             for (int y = 0; y < target.height; ++y) {
@@ -446,6 +448,8 @@ public:
         return virtualKey > 0 && virtualKey < 256 && keysToggled_[size_t(virtualKey)];
     }
     avm1::Box StageBox() override {
+        // Unscaled, the stage is as large as the host makes the player.
+        if (stageSize_.x > 0 && StageSetting("scaleMode") == "noscale") return {0, stageSize_.x, 0, stageSize_.y};
         const Rect& f = def_->file->Header().frame;
         return {f.xMin / 20.0, f.xMax / 20.0, f.yMin / 20.0, f.yMax / 20.0};
     }
@@ -472,6 +476,28 @@ private:
         avm1::ClipEvent event = avm1::ClipEvent::Load;
         uint8_t keyCode = 0;
     };
+
+    // Stage.scaleMode or Stage.align as a script set it, in lower case.
+    std::string StageSetting(const char* name) const {
+        avm1::Property* p = vm_.stageObject->Find(name);
+        return p && p->value.IsString() ? AsciiLowerCase(p->value.Str()) : std::string();
+    }
+
+    // noScale: the movie at its own size, placed by Stage.align in the
+    // surface; a new surface size is the movie's onResize, told on the next
+    // frame (scripts never run while drawing).
+    void NoScaleLayout(const Surface& target, double movieW, double movieH, double& left, double& top) {
+        std::string align = StageSetting("align");
+        if (align.find('l') != std::string::npos) left = 0;
+        if (align.find('r') != std::string::npos) left = target.width - movieW;
+        if (align.find('t') != std::string::npos) top = 0;
+        if (align.find('b') != std::string::npos) top = target.height - movieH;
+        Point size{double(target.width), double(target.height)};
+        if (size.x != stageSize_.x || size.y != stageSize_.y) {
+            resized_ = stageSize_.x > 0;
+            stageSize_ = size;
+        }
+    }
 
     struct PendingLoad {
         std::string url;
@@ -711,6 +737,8 @@ private:
             renderer_.Draw(static_cast<const ShapeObject&>(obj).Current(), view_ * m, cx, surface_, antiAlias_);
             break;
         case DisplayObject::Kind::Clip:
+            if (auto drawn = static_cast<const Clip&>(obj).DrawnShape())
+                renderer_.Draw(*drawn, view_ * m, cx, surface_, antiAlias_);
             RenderList(static_cast<const Clip&>(obj).Children(), m, cx);
             break;
         case DisplayObject::Kind::Button:
@@ -731,6 +759,8 @@ private:
     std::shared_ptr<Clip> root_;
     std::deque<Pending> queue_;
     std::vector<PendingLoad> loads_;
+    Point stageSize_;      // surface pixels when last drawn unscaled
+    bool resized_ = false; // onResize is due
     std::vector<std::shared_ptr<DisplayObject>> retired_;
     std::vector<std::string> problems_;
     std::map<std::string, uint64_t> scriptCalls_;

@@ -102,5 +102,37 @@ TEST(Avm1Timeline, DropTargetIsTheClipUnderTheDraggedOne) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// With scaleMode "noScale" the movie keeps its size, placed by Stage.align,
+// Stage.width and height are the host's, and a new size broadcasts
+// onResize on the next frame.
+TEST(Avm1Timeline, NoScaleStageTellsListenersOfResizes) {
+    swfgen::Movie m(100, 100, 10, 8);
+    // Stage.scaleMode = "noScale"; l = {}; l.onResize = function () { trace(Stage.width + "x" + Stage.height); };
+    // Stage.addListener(l); beginFill(0xFF0000); moveTo(0, 0); lineTo(10, 0); lineTo(10, 10); lineTo(0, 10);
+    m.Script(SetMem(Path("Stage"), "scaleMode", Str("noScale")) + SetVar("l", "Push 0\nInitObject\n") + Path("l") +
+             Str("onResize") + "DefineFunction \"\" () {\n" +
+             Print(Path("Stage.width") + Str("x") + "Add2\n" + Path("Stage.height") + "Add2\n") + "}\nSetMember\n" +
+             Statement(Call(Path("Stage"), "addListener", {Path("l")})) +
+             Statement(Call(Path("this"), "beginFill", {Lit("0xFF0000")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("10"), Lit("0")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("10"), Lit("10")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("0"), Lit("10")})) + "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    Render(*r.player, 100, 100);
+    r.Frames(1);
+    EXPECT_TRUE(r.traces.empty()) << "the first size is no resize";
+    Canvas wide = Render(*r.player, 300, 200);
+    EXPECT_EQ(wide.At(105, 55), 0xFFFF0000u) << "centred at its own size";
+    EXPECT_EQ(wide.At(115, 55), Canvas::kSentinel);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, Lines{"300x200"});
+    r.player->SetVariable("Stage.align", "TL");
+    EXPECT_EQ(Render(*r.player, 300, 200).At(5, 5), 0xFFFF0000u);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, Lines{"300x200"}) << "same size: no event";
+}
+
 } // namespace
 } // namespace axplayer
