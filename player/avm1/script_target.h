@@ -142,6 +142,8 @@ public:
     virtual ColorAdjust GetColorAdjust() = 0;
     virtual void SetColorAdjust(const ColorAdjust& c) = 0;
     virtual Drawing& Draw() = 0;
+    // setMask: the clip shows only where `mask` is painted; null: unmasked.
+    virtual void SetMask(ScriptTarget* mask) = 0;
 };
 
 // How GetURL2 asks for a url: the send method of its low two bits.

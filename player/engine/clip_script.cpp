@@ -176,6 +176,29 @@ void Clip::GlobalToLocal(double& x, double& y) {
     y = p.y / 20;
 }
 
+void Clip::SetMask(avm1::ScriptTarget* target) {
+    if (auto old = mask_.lock()) old->maskFor_.reset();
+    mask_.reset();
+    auto* mask = dynamic_cast<Clip*>(target);
+    if (mask && mask != this) {
+        // A clip masks one clip at a time: the last setMask wins.
+        if (auto before = mask->maskFor_.lock()) before->mask_.reset();
+        mask_ = std::static_pointer_cast<Clip>(mask->shared_from_this());
+        mask->maskFor_ = std::static_pointer_cast<Clip>(shared_from_this());
+    }
+    stage_.MarkDirty();
+}
+
+std::shared_ptr<Clip> Clip::ScriptMask() const {
+    auto mask = mask_.lock();
+    return mask && !mask->removed ? mask : nullptr;
+}
+
+bool Clip::MasksAnother() const {
+    auto masked = maskFor_.lock();
+    return masked && !masked->removed && masked->ScriptMask().get() == this;
+}
+
 avm1::ColorAdjust Clip::GetColorAdjust() {
     const ColorTransform& c = colorTransform;
     return {c.rm, c.gm, c.bm, c.am, c.ra, c.ga, c.ba, c.aa};

@@ -186,6 +186,11 @@ public:
     avm1::Drawing& Draw() override { return drawing_; }
     // What scripts drew with the drawing API, under the children; null if nothing.
     std::shared_ptr<const ShapeDef> DrawnShape() const { return drawing_.Shape(); }
+    void SetMask(avm1::ScriptTarget* mask) override;
+    // The clip setMask gave this one, while it is on stage.
+    std::shared_ptr<Clip> ScriptMask() const;
+    // Whether this clip is another's mask (and so is not drawn itself).
+    bool MasksAnother() const;
 
 private:
     struct PlaceState {
@@ -221,6 +226,7 @@ private:
     bool started_ = false;
     DisplayList displayList_;
     ClipDrawing drawing_{[this] { stage_.MarkDirty(); }};
+    std::weak_ptr<Clip> mask_, maskFor_;
     std::vector<uint8_t> initDone_;
     // Scale and rotation as a script last set them: a matrix cannot tell a
     // negative scale from a half turn, the properties must.

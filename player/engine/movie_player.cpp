@@ -24,6 +24,7 @@ constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
 constexpr size_t kMaxPendingLoads = 1000;
+constexpr int kMaxScriptMaskNesting = 8;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -673,21 +674,21 @@ private:
                 masked.insert(*it);
                 ++it;
             }
-            RenderMasked(child, masked, m, cx);
+            if (!masked.empty())
+                RenderMasked([&] { RenderObject(child, m, ColorTransform{}); }, [&] { RenderList(masked, m, cx); });
         }
     }
 
-    // Draws the masked objects into a layer of their own and composites it
+    // Draws the masked content into a layer of its own and composites it
     // through the mask's coverage.
-    void RenderMasked(const DisplayObject& mask, const DisplayList& masked, const Matrix& m, const ColorTransform& cx) {
-        if (masked.empty()) return;
+    template <class DrawMask, class DrawContent> void RenderMasked(DrawMask drawMask, DrawContent drawContent) {
         const Surface target = surface_;
         size_t n = size_t(target.width) * target.height;
         std::vector<uint32_t> coverage(n, 0), layer(n, 0);
         surface_ = {coverage.data(), target.width, target.height, target.width};
-        RenderObject(mask, m, ColorTransform{});
+        drawMask();
         surface_ = {layer.data(), target.width, target.height, target.width};
-        RenderList(masked, m, cx);
+        drawContent();
         surface_ = target;
         for (int y = 0; y < target.height; ++y) {
             uint32_t* row = target.pixels + ptrdiff_t(y) * target.strideWords;
@@ -703,6 +704,24 @@ private:
 
     void RenderObject(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         if (!obj.visible) return;
+        if (obj.kind == DisplayObject::Kind::Clip) {
+            const auto& clip = static_cast<const Clip&>(obj);
+            if (clip.MasksAnother()) return; // drawn only as the other clip's mask
+            // setMask: the mask in its own place, however deep; a mask
+            // inside what it masks stops at the nesting limit.
+            if (auto mask = clip.ScriptMask(); mask && scriptMaskNesting_ < kMaxScriptMaskNesting) {
+                ++scriptMaskNesting_;
+                Matrix maskParent = mask->parent ? mask->parent->WorldMatrix() : Matrix{};
+                RenderMasked([&] { RenderContent(*mask, maskParent, ColorTransform{}); },
+                             [&] { RenderUnmasked(obj, parentMatrix, parentCx); });
+                --scriptMaskNesting_;
+                return;
+            }
+        }
+        RenderUnmasked(obj, parentMatrix, parentCx);
+    }
+
+    void RenderUnmasked(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         const DisplayEffects* fx = obj.effects.get();
         if (fx && (!fx->filters.empty() || fx->blendMode != BlendMode::Normal)) {
             RenderWithEffects(obj, *fx, parentMatrix, parentCx);
@@ -772,6 +791,7 @@ private:
     Matrix view_;
     Surface surface_;
     bool antiAlias_ = true;
+    int scriptMaskNesting_ = 0;
     ShapeRenderer renderer_;
     MemoryBudget budget_{def_->budget};
     BitmapStore bitmaps_{*def_, budget_};
