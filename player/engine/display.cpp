@@ -120,6 +120,7 @@ void ButtonObject::SetState(State s) {
         obj->depth = rec.depth;
         obj->matrix = rec.matrix;
         obj->colorTransform = rec.colorTransform;
+        obj->effects = rec.effects;
         children_[rec.depth] = obj;
         if (obj->kind == Kind::Clip)
             static_cast<Clip*>(obj.get())->Start();

@@ -644,6 +644,11 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
     WriteMatrix(w, m);
     auto fixed = [&w](double v) { w.U32(uint32_t(int32_t(std::lround(v * 65536)))); };
     auto rgba = [&w](Color c) { WriteRgb(w, c, true); };
+    auto real = [&w](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.U32(bits);
+    };
     if (!filters.empty()) {
         w.U8(uint8_t(filters.size()));
         for (const Filter& f : filters) {
@@ -657,15 +662,27 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
                 w.UB(3, 0);
                 break;
             case Filter::ColorMatrix:
-                for (size_t i = 0; i < 20; ++i) {
-                    float v = i < f.matrix.size() ? f.matrix[i] : 0.0f;
-                    uint32_t bits;
-                    std::memcpy(&bits, &v, 4);
-                    w.U32(bits);
-                }
+                for (size_t i = 0; i < 20; ++i) real(i < f.matrix.size() ? f.matrix[i] : 0.0f);
                 break;
-            default: // shadow, glow, bevel
+            case Filter::Convolution: {
+                int rows = int(f.matrix.size()) / f.kernelWidth;
+                w.U8(uint8_t(f.kernelWidth));
+                w.U8(uint8_t(rows));
+                real(1); // divisor
+                real(0); // bias
+                for (float v : f.matrix) real(v);
                 rgba(f.color);
+                w.U8(0x02); // clamp at the edges
+                break;
+            }
+            default: // shadow, glow, bevel, gradient glow and bevel
+                if (f.kind == Filter::GradientGlow || f.kind == Filter::GradientBevel) {
+                    w.U8(uint8_t(f.gradient.size()));
+                    for (auto& stop : f.gradient) rgba(stop.second);
+                    for (auto& stop : f.gradient) w.U8(stop.first);
+                } else {
+                    rgba(f.color);
+                }
                 if (f.kind == Filter::Bevel) rgba({255, 255, 255, 255});
                 fixed(f.blurX);
                 fixed(f.blurY);
@@ -677,8 +694,10 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
                 w.UB(1, f.inner);
                 w.UB(1, f.knockout);
                 w.UB(1, 1); // composite the object
-                if (f.kind == Filter::Bevel) w.UB(1, 0);
-                w.UB(f.kind == Filter::Bevel ? 4 : 5, uint32_t(f.passes));
+                bool withOnTop =
+                    f.kind == Filter::Bevel || f.kind == Filter::GradientGlow || f.kind == Filter::GradientBevel;
+                if (withOnTop) w.UB(1, f.onTop);
+                w.UB(withOnTop ? 4 : 5, uint32_t(f.passes));
                 break;
             }
         }
