@@ -113,6 +113,10 @@ TEST(Avm1Library, XmlStatusNamesTheFault) {
                              Print(Path("x.status") + Str(" ") + "Add2\n" + Call(Path("x"), "toString") + "Add2\n");
         EXPECT_EQ(TraceOf(script), Lines{expect}) << text;
     }
+    // Nesting past the limit is malformed, not a deep recursion.
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "<a>";
+    EXPECT_EQ(TraceOf(SetVar("x", New("XML", {Str(deep)})) + Print(Path("x.status"))), Lines{"-6"});
 }
 
 TEST(Avm1Library, XmlLoadsThroughTheHostOnTheNextFrame) {
