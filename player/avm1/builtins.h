@@ -10,15 +10,16 @@ namespace axplayer::avm1 {
 
 void InstallBuiltins(Vm& vm);
 
-void InstallObjectBuiltins(Vm& vm);  // Object, Function, ASSetPropFlags, Error
-void InstallGlobalFunctions(Vm& vm); // parseInt, isNaN, setInterval, escape, ...
-void InstallArrayBuiltins(Vm& vm);   // Array
-void InstallStringBuiltins(Vm& vm);  // String, Number, Boolean
-void InstallMathBuiltins(Vm& vm);    // Math, Date
-void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
-void InstallDataBuiltins(Vm& vm);    // LoadVars, SharedObject, Color
-void InstallXmlBuiltins(Vm& vm);     // XMLNode, XML
-void InstallClipBindings(Vm& vm);    // MovieClip
+void InstallObjectBuiltins(Vm& vm);                     // Object, Function, ASSetPropFlags, Error
+void InstallGlobalFunctions(Vm& vm);                    // parseInt, isNaN, setInterval, escape, ...
+void InstallArrayBuiltins(Vm& vm);                      // Array
+void InstallStringBuiltins(Vm& vm);                     // String, Number, Boolean
+void InstallMathBuiltins(Vm& vm);                       // Math, Date
+void InstallInputBuiltins(Vm& vm);                      // Key, Mouse, Stage, System, AsBroadcaster
+void InstallDataBuiltins(Vm& vm);                       // LoadVars, SharedObject, Color
+void InstallXmlBuiltins(Vm& vm);                        // XMLNode, XML
+void InstallClipBindings(Vm& vm);                       // MovieClip
+void InstallDrawingBindings(Vm& vm, Object* clipProto); // beginFill, lineTo, ...
 
 // A row of a built-in's method table.
 using NativeMethod = Vm::NativeMethodEntry;

@@ -1,6 +1,9 @@
 // XMLNode and XML: a tree of node objects whose links (parentNode,
 // firstChild, nextSibling, ...) are kept in step with each node's
 // childNodes array, the one record of the tree's shape.
+#include <algorithm>
+#include <cstdint>
+
 #include "avm1/builtins.h"
 #include "avm1/xml_text.h"
 
@@ -38,14 +41,16 @@ Object* NewNode(Vm& vm, int type, const std::string& text) {
     return n;
 }
 
-// Sets the links of `parent` and its children from its childNodes.
-void Relink(Object* parent) {
+// Sets the links of the children of `parent` from `first` to `last` (and
+// the parent's first and last child) from its childNodes; a change to one
+// place of a long list relinks only its neighbours.
+void Relink(Object* parent, size_t first = 0, size_t last = SIZE_MAX) {
     ArrayObject* kids = Children(parent);
     if (!kids) return;
     const std::vector<Value>& items = kids->items;
     parent->Put("firstChild", items.empty() ? Value::Null() : items.front(), kHidden);
     parent->Put("lastChild", items.empty() ? Value::Null() : items.back(), kHidden);
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = first; i <= last && i < items.size(); ++i) {
         Object* k = items[i].AsObject();
         if (!k) continue;
         k->Put("parentNode", Value::From(parent), kHidden);
@@ -54,11 +59,18 @@ void Relink(Object* parent) {
     }
 }
 
+void RelinkAround(Object* parent, size_t at) { Relink(parent, at > 0 ? at - 1 : 0, at + 1); }
+
 void Detach(Object* node) {
     if (Object* parent = ParentOf(node)) {
         if (ArrayObject* kids = Children(parent)) {
-            std::erase_if(kids->items, [&](const Value& v) { return v.AsObject() == node; });
-            Relink(parent);
+            auto at = std::find_if(kids->items.begin(), kids->items.end(),
+                                   [&](const Value& v) { return v.AsObject() == node; });
+            if (at != kids->items.end()) {
+                size_t index = size_t(at - kids->items.begin());
+                kids->items.erase(at);
+                RelinkAround(parent, index);
+            }
         }
     }
     for (const char* link : {"parentNode", "previousSibling", "nextSibling"}) node->Put(link, Value::Null(), kHidden);
@@ -68,7 +80,9 @@ void Detach(Object* node) {
 // ancestors (which would make the tree a loop).
 bool CanAdopt(Object* parent, Object* child) {
     if (!parent || !child || !Children(child)) return false;
-    for (Object* a = parent; a; a = ParentOf(a))
+    // Scripts may rewrite parentNode into a loop: the walk is bounded.
+    size_t hops = 0;
+    for (Object* a = parent; a && hops < 1'000'000; a = ParentOf(a), ++hops)
         if (a == child) return false;
     return true;
 }
@@ -78,8 +92,9 @@ Value AppendChild(Vm&, const Value& self, std::span<const Value> args) {
     Object* child = Arg(args, 0).AsObject();
     if (!CanAdopt(parent, child) || !Children(parent)) return {};
     Detach(child);
-    Children(parent)->items.push_back(Value::From(child));
-    Relink(parent);
+    std::vector<Value>& items = Children(parent)->items;
+    items.push_back(Value::From(child));
+    RelinkAround(parent, items.size() - 1);
     return {};
 }
 
@@ -92,8 +107,9 @@ Value InsertBefore(Vm&, const Value& self, std::span<const Value> args) {
     std::vector<Value>& items = Children(parent)->items;
     auto at = std::find_if(items.begin(), items.end(), [&](const Value& v) { return v.AsObject() == before; });
     if (at == items.end()) return {};
+    size_t index = size_t(at - items.begin());
     items.insert(at, Value::From(child));
-    Relink(parent);
+    RelinkAround(parent, index);
     return {};
 }
 
@@ -134,7 +150,8 @@ Value CloneNode(Vm& vm, const Value& self, std::span<const Value> args) {
     return n ? Value::From(Clone(vm, n, vm.ToBool(Arg(args, 0)), 0)) : Value();
 }
 
-void Serialize(Vm& vm, const Value& node, std::string& out, size_t depth) {
+// `node` by value: getters that scripts put on nodes may change the lists.
+void Serialize(Vm& vm, Value node, std::string& out, size_t depth) {
     if (!node.IsObject()) return;
     if (depth > kMaxXmlDepth) {
         vm.Report("XML nested deeper than " + std::to_string(kMaxXmlDepth) + " levels; the rest not written");

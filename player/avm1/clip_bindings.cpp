@@ -197,6 +197,15 @@ Value LoadMovie(Vm& vm, const Value& self, std::span<const Value> args) {
     return {};
 }
 
+// setMask(clip or path); null takes the mask away.
+Value SetMask(Vm& vm, const Value& self, std::span<const Value> args) {
+    ScriptTarget* t = Clip(vm, self);
+    if (!t) return {};
+    Value m = Arg(args, 0);
+    t->SetMask(m.IsNullish() ? nullptr : m.IsString() ? ResolveTarget(t, m.Str()) : vm.TargetOf(m));
+    return {};
+}
+
 } // namespace
 
 void InstallClipBindings(Vm& vm) {
@@ -227,14 +236,15 @@ void InstallClipBindings(Vm& vm) {
         {"getURL", GetUrl},
         {"loadVariables", LoadVariables},
         {"loadMovie", LoadMovie},
+        {"setMask", SetMask},
     };
     vm.Methods(p, fns);
     p->Put("enabled", Value::Bool(true), prop::DontEnum);
     p->Put("useHandCursor", Value::Bool(true), prop::DontEnum);
-    // Drawing, text fields, masks and sounds arrive with their issues.
-    for (const char* name : {"createTextField", "beginFill", "beginGradientFill", "lineStyle", "moveTo", "lineTo",
-                             "curveTo", "endFill", "clear", "setMask", "attachAudio", "unloadMovie", "getSWFVersion",
-                             "getInstanceAtDepth", "getTextSnapshot", "attachBitmap"})
+    InstallDrawingBindings(vm, p);
+    // Text fields, masks and sounds arrive with their issues.
+    for (const char* name : {"createTextField", "attachAudio", "unloadMovie", "getSWFVersion", "getInstanceAtDepth",
+                             "getTextSnapshot", "attachBitmap"})
         vm.Unimplemented(p, "MovieClip", name);
     DefineClass(
         vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);

@@ -54,6 +54,40 @@ struct ColorAdjust {
     double ra = 0, ga = 0, ba = 0, aa = 0;
 };
 
+// The drawing API of a clip (beginFill, lineTo, ...). Coordinates in
+// pixels of the clip's space, colours 0xRRGGBB, alphas 0..100.
+struct GradientFill {
+    bool radial = false;
+    std::vector<uint32_t> colors;
+    std::vector<double> alphas, ratios; // ratios 0..255
+    // Gradient box (-1..1 on each axis) to the clip's pixels: a, b, c, d, tx, ty.
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+    uint8_t spread = 0; // pad, reflect, repeat
+    bool linearRgb = false;
+    double focal = 0; // -1..1, radial only
+};
+struct LineStyleSpec {
+    double thickness = 0; // pixels; 0: a hairline
+    uint32_t color = 0;
+    double alpha = 100;
+    enum class Ends : uint8_t { Round, None, Square } caps = Ends::Round;
+    enum class Joints : uint8_t { Round, Bevel, Miter } joints = Joints::Round;
+    double miterLimit = 3;
+};
+class Drawing {
+public:
+    virtual ~Drawing() = default;
+    // False when the clip holds as much drawing as it may (the call is dropped).
+    virtual bool LineStyle(const LineStyleSpec* style) = 0; // null: no line
+    virtual bool BeginFill(uint32_t color, double alpha) = 0;
+    virtual bool BeginGradientFill(const GradientFill& fill) = 0;
+    virtual bool EndFill() = 0;
+    virtual bool MoveTo(double x, double y) = 0;
+    virtual bool LineTo(double x, double y) = 0;
+    virtual bool CurveTo(double cx, double cy, double x, double y) = 0;
+    virtual void Clear() = 0;
+};
+
 class ScriptTarget {
 public:
     ScriptTarget() = default;
@@ -107,6 +141,9 @@ public:
     virtual void GlobalToLocal(double& x, double& y) = 0;
     virtual ColorAdjust GetColorAdjust() = 0;
     virtual void SetColorAdjust(const ColorAdjust& c) = 0;
+    virtual Drawing& Draw() = 0;
+    // setMask: the clip shows only where `mask` is painted; null: unmasked.
+    virtual void SetMask(ScriptTarget* mask) = 0;
 };
 
 // How GetURL2 asks for a url: the send method of its low two bits.

@@ -23,6 +23,7 @@ bool HitShapes(const DisplayObject& obj, double x, double y) {
     case DisplayObject::Kind::Shape:
         return HitTestShape(*static_cast<const ShapeObject&>(obj).shape, x, y);
     case DisplayObject::Kind::Clip:
+        if (auto drawn = static_cast<const Clip&>(obj).DrawnShape(); drawn && HitTestShape(*drawn, x, y)) return true;
         for (const auto& [d, child] : static_cast<const Clip&>(obj).Children()) {
             Matrix inv;
             if (!child->visible || child->clipDepth || !child->matrix.Invert(inv)) continue;
@@ -173,6 +174,29 @@ void Clip::GlobalToLocal(double& x, double& y) {
     Point p = inv.Apply(x * 20, y * 20);
     x = p.x / 20;
     y = p.y / 20;
+}
+
+void Clip::SetMask(avm1::ScriptTarget* target) {
+    if (auto old = mask_.lock()) old->maskFor_.reset();
+    mask_.reset();
+    auto* mask = dynamic_cast<Clip*>(target);
+    if (mask && mask != this) {
+        // A clip masks one clip at a time: the last setMask wins.
+        if (auto before = mask->maskFor_.lock()) before->mask_.reset();
+        mask_ = std::static_pointer_cast<Clip>(mask->shared_from_this());
+        mask->maskFor_ = std::static_pointer_cast<Clip>(shared_from_this());
+    }
+    stage_.MarkDirty();
+}
+
+std::shared_ptr<Clip> Clip::ScriptMask() const {
+    auto mask = mask_.lock();
+    return mask && !mask->removed ? mask : nullptr;
+}
+
+bool Clip::MasksAnother() const {
+    auto masked = maskFor_.lock();
+    return masked && !masked->removed && masked->ScriptMask().get() == this;
 }
 
 avm1::ColorAdjust Clip::GetColorAdjust() {

@@ -390,7 +390,11 @@ std::vector<std::span<const uint8_t>> Clip::FrameActions(uint32_t frame) {
     return blocks;
 }
 
-bool Clip::LocalBounds(Rect& out) const { return ListBounds(displayList_, out); }
+bool Clip::LocalBounds(Rect& out) const {
+    bool have = ListBounds(displayList_, out);
+    if (auto drawn = DrawnShape()) Union(out, have, drawn->bounds, Matrix{});
+    return have;
+}
 
 avm1::ScriptTarget* Clip::RootTarget() {
     Clip* c = this;

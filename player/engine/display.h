@@ -9,6 +9,7 @@
 
 #include "avm1/clip_actions.h"
 #include "avm1/script_target.h"
+#include "engine/clip_drawing.h"
 #include "engine/movie_def.h"
 
 namespace axplayer {
@@ -182,6 +183,14 @@ public:
     void GlobalToLocal(double& x, double& y) override;
     avm1::ColorAdjust GetColorAdjust() override;
     void SetColorAdjust(const avm1::ColorAdjust& c) override;
+    avm1::Drawing& Draw() override { return drawing_; }
+    // What scripts drew with the drawing API, under the children; null if nothing.
+    std::shared_ptr<const ShapeDef> DrawnShape() const { return drawing_.Shape(); }
+    void SetMask(avm1::ScriptTarget* mask) override;
+    // The clip setMask gave this one, while it is on stage.
+    std::shared_ptr<Clip> ScriptMask() const;
+    // Whether this clip is another's mask (and so is not drawn itself).
+    bool MasksAnother() const;
 
 private:
     struct PlaceState {
@@ -216,6 +225,8 @@ private:
     bool playing_ = true;
     bool started_ = false;
     DisplayList displayList_;
+    ClipDrawing drawing_{[this] { stage_.MarkDirty(); }};
+    std::weak_ptr<Clip> mask_, maskFor_;
     std::vector<uint8_t> initDone_;
     // Scale and rotation as a script last set them: a matrix cannot tell a
     // negative scale from a half turn, the properties must.

@@ -24,6 +24,7 @@ constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
 constexpr size_t kMaxPendingLoads = 1000;
+constexpr int kMaxScriptMaskNesting = 8;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -107,6 +108,10 @@ public:
             return;
         }
         vm_.BeginStep();
+        if (resized_) {
+            resized_ = false;
+            vm_.Broadcast(vm_.stageObject, "onResize");
+        }
         vm_.RunTimers();
         FinishLoads();
         std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
@@ -321,13 +326,11 @@ public:
         EnsureStarted();
         if (!target.pixels || target.width <= 0 || target.height <= 0) return;
         double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
-        double s = std::min(target.width / vw, target.height / vh);
-        view_ = {s,
-                 0,
-                 0,
-                 s,
-                 (target.width - vw * s) / 2 - viewRect_.xMin * s,
-                 (target.height - vh * s) / 2 - viewRect_.yMin * s};
+        bool noScale = StageSetting("scaleMode") == "noscale";
+        double s = noScale ? 1 / kTwipsPerPixel : std::min(target.width / vw, target.height / vh);
+        double left = (target.width - vw * s) / 2, top = (target.height - vh * s) / 2;
+        if (noScale) NoScaleLayout(target, vw * s, vh * s, left, top);
+        view_ = {s, 0, 0, s, left - viewRect_.xMin * s, top - viewRect_.yMin * s};
         if (opaque) {
             uint32_t bg = 0xff000000u | info_.backgroundRgb;
             for (int y = 0; y < target.height; ++y) {
@@ -446,6 +449,8 @@ public:
         return virtualKey > 0 && virtualKey < 256 && keysToggled_[size_t(virtualKey)];
     }
     avm1::Box StageBox() override {
+        // Unscaled, the stage is as large as the host makes the player.
+        if (stageSize_.x > 0 && StageSetting("scaleMode") == "noscale") return {0, stageSize_.x, 0, stageSize_.y};
         const Rect& f = def_->file->Header().frame;
         return {f.xMin / 20.0, f.xMax / 20.0, f.yMin / 20.0, f.yMax / 20.0};
     }
@@ -472,6 +477,28 @@ private:
         avm1::ClipEvent event = avm1::ClipEvent::Load;
         uint8_t keyCode = 0;
     };
+
+    // Stage.scaleMode or Stage.align as a script set it, in lower case.
+    std::string StageSetting(const char* name) const {
+        avm1::Property* p = vm_.stageObject->Find(name);
+        return p && p->value.IsString() ? AsciiLowerCase(p->value.Str()) : std::string();
+    }
+
+    // noScale: the movie at its own size, placed by Stage.align in the
+    // surface; a new surface size is the movie's onResize, told on the next
+    // frame (scripts never run while drawing).
+    void NoScaleLayout(const Surface& target, double movieW, double movieH, double& left, double& top) {
+        std::string align = StageSetting("align");
+        if (align.find('l') != std::string::npos) left = 0;
+        if (align.find('r') != std::string::npos) left = target.width - movieW;
+        if (align.find('t') != std::string::npos) top = 0;
+        if (align.find('b') != std::string::npos) top = target.height - movieH;
+        Point size{double(target.width), double(target.height)};
+        if (size.x != stageSize_.x || size.y != stageSize_.y) {
+            resized_ = stageSize_.x > 0;
+            stageSize_ = size;
+        }
+    }
 
     struct PendingLoad {
         std::string url;
@@ -647,21 +674,21 @@ private:
                 masked.insert(*it);
                 ++it;
             }
-            RenderMasked(child, masked, m, cx);
+            if (!masked.empty())
+                RenderMasked([&] { RenderObject(child, m, ColorTransform{}); }, [&] { RenderList(masked, m, cx); });
         }
     }
 
-    // Draws the masked objects into a layer of their own and composites it
+    // Draws the masked content into a layer of its own and composites it
     // through the mask's coverage.
-    void RenderMasked(const DisplayObject& mask, const DisplayList& masked, const Matrix& m, const ColorTransform& cx) {
-        if (masked.empty()) return;
+    template <class DrawMask, class DrawContent> void RenderMasked(DrawMask drawMask, DrawContent drawContent) {
         const Surface target = surface_;
         size_t n = size_t(target.width) * target.height;
         std::vector<uint32_t> coverage(n, 0), layer(n, 0);
         surface_ = {coverage.data(), target.width, target.height, target.width};
-        RenderObject(mask, m, ColorTransform{});
+        drawMask();
         surface_ = {layer.data(), target.width, target.height, target.width};
-        RenderList(masked, m, cx);
+        drawContent();
         surface_ = target;
         for (int y = 0; y < target.height; ++y) {
             uint32_t* row = target.pixels + ptrdiff_t(y) * target.strideWords;
@@ -677,6 +704,24 @@ private:
 
     void RenderObject(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         if (!obj.visible) return;
+        if (obj.kind == DisplayObject::Kind::Clip) {
+            const auto& clip = static_cast<const Clip&>(obj);
+            if (clip.MasksAnother()) return; // drawn only as the other clip's mask
+            // setMask: the mask in its own place, however deep; a mask
+            // inside what it masks stops at the nesting limit.
+            if (auto mask = clip.ScriptMask(); mask && scriptMaskNesting_ < kMaxScriptMaskNesting) {
+                ++scriptMaskNesting_;
+                Matrix maskParent = mask->parent ? mask->parent->WorldMatrix() : Matrix{};
+                RenderMasked([&] { RenderContent(*mask, maskParent, ColorTransform{}); },
+                             [&] { RenderUnmasked(obj, parentMatrix, parentCx); });
+                --scriptMaskNesting_;
+                return;
+            }
+        }
+        RenderUnmasked(obj, parentMatrix, parentCx);
+    }
+
+    void RenderUnmasked(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         const DisplayEffects* fx = obj.effects.get();
         if (fx && (!fx->filters.empty() || fx->blendMode != BlendMode::Normal)) {
             RenderWithEffects(obj, *fx, parentMatrix, parentCx);
@@ -711,6 +756,8 @@ private:
             renderer_.Draw(static_cast<const ShapeObject&>(obj).Current(), view_ * m, cx, surface_, antiAlias_);
             break;
         case DisplayObject::Kind::Clip:
+            if (auto drawn = static_cast<const Clip&>(obj).DrawnShape())
+                renderer_.Draw(*drawn, view_ * m, cx, surface_, antiAlias_);
             RenderList(static_cast<const Clip&>(obj).Children(), m, cx);
             break;
         case DisplayObject::Kind::Button:
@@ -731,6 +778,8 @@ private:
     std::shared_ptr<Clip> root_;
     std::deque<Pending> queue_;
     std::vector<PendingLoad> loads_;
+    Point stageSize_;      // surface pixels when last drawn unscaled
+    bool resized_ = false; // onResize is due
     std::vector<std::shared_ptr<DisplayObject>> retired_;
     std::vector<std::string> problems_;
     std::map<std::string, uint64_t> scriptCalls_;
@@ -742,6 +791,7 @@ private:
     Matrix view_;
     Surface surface_;
     bool antiAlias_ = true;
+    int scriptMaskNesting_ = 0;
     ShapeRenderer renderer_;
     MemoryBudget budget_{def_->budget};
     BitmapStore bitmaps_{*def_, budget_};

@@ -113,6 +113,10 @@ TEST(Avm1Library, XmlStatusNamesTheFault) {
                              Print(Path("x.status") + Str(" ") + "Add2\n" + Call(Path("x"), "toString") + "Add2\n");
         EXPECT_EQ(TraceOf(script), Lines{expect}) << text;
     }
+    // Nesting past the limit is malformed, not a deep recursion.
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "<a>";
+    EXPECT_EQ(TraceOf(SetVar("x", New("XML", {Str(deep)})) + Print(Path("x.status"))), Lines{"-6"});
 }
 
 TEST(Avm1Library, XmlLoadsThroughTheHostOnTheNextFrame) {
@@ -237,6 +241,54 @@ TEST(Avm1Library, KeyIsToggledFollowsTheToggleKeys) {
     r.player->KeyToggled = [](int vk) { return vk == 144; };
     r.Frames(1);
     EXPECT_EQ(r.traces, (Lines{"true", "false"}));
+}
+
+// The drawing API paints through the player's shape path: fills in the
+// order drawn, an open fill closed back to its start, strokes, gradients;
+// bounds and hit tests see the drawing, and clear() takes it away.
+TEST(Avm1Library, DrawingApiPaintsIntoTheClip) {
+    auto on = [](const std::string& method, const std::vector<std::string>& items = {}) {
+        std::vector<std::string> args;
+        for (const std::string& i : items) args.push_back(Lit(i));
+        return Statement(Call(Path("this"), method, args));
+    };
+    auto path = [&](std::vector<std::pair<int, int>> points) {
+        std::string code = on("moveTo", {std::to_string(points[0].first), std::to_string(points[0].second)});
+        for (size_t i = 1; i < points.size(); ++i)
+            code += on("lineTo", {std::to_string(points[i].first), std::to_string(points[i].second)});
+        return code;
+    };
+    swfgen::Movie m(200, 200, 10, 8);
+    m.Script(on("beginFill", {"0xFF0000", "100"}) + path({{10, 10}, {50, 10}, {50, 50}, {10, 50}}) + on("endFill") +
+             on("lineStyle", {"4", "0x0000FF", "100"}) + path({{60, 60}, {90, 90}}) + on("lineStyle") +
+             // Drawn the other way round and left open: endFill closes it.
+             on("beginFill", {"0x00FF00", "100"}) + path({{120, 120}, {120, 160}, {160, 160}}) + on("endFill") +
+             // beginGradientFill("linear", [0xFF0000, 0x0000FF], [100, 100], [0, 255],
+             //                   {matrixType: "box", x: 0, y: 100, w: 100, h: 50, r: 0});
+             "Push \"matrixType\", \"box\", \"x\", 0, \"y\", 100, \"w\", 100, \"h\", 50, \"r\", 0, 6\n"
+             "InitObject\nPush 255, 0, 2\nInitArray\nPush 100, 100, 2\nInitArray\nPush 0x0000FF, 0xFF0000, 2\n"
+             "InitArray\nPush \"linear\", 5, \"this\"\nGetVariable\nPush \"beginGradientFill\"\nCallMethod\nPop\n" +
+             path({{0, 100}, {100, 100}, {100, 150}, {0, 150}}) + on("endFill") + Print(Path("_width")) +
+             Print(Call(Path("this"), "hitTest", {Lit("30"), Lit("30"), Lit("true")})) +
+             Print(Call(Path("this"), "hitTest", {Lit("100"), Lit("30"), Lit("true")})));
+    m.ShowFrame();
+    m.Script(on("clear") + Print(Path("_width")) + "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"160", "true", "false"}));
+    Canvas c = Render(*r.player, 200, 200);
+    EXPECT_EQ(c.At(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(c.At(75, 75), 0xFF0000FFu);
+    EXPECT_EQ(c.At(125, 155), 0xFF00FF00u);
+    EXPECT_EQ(c.At(155, 125), Canvas::kSentinel) << "outside the closed triangle";
+    EXPECT_EQ(c.At(100, 30), Canvas::kSentinel);
+    EXPECT_GT(Red(c.At(5, 125)), 200);
+    EXPECT_GT(Blue(c.At(95, 125)), 200);
+    r.Frames(1);
+    EXPECT_EQ(r.traces.back(), "0");
+    EXPECT_EQ(Render(*r.player, 200, 200).At(30, 30), Canvas::kSentinel);
+    EXPECT_EQ(r.Problems(), "");
 }
 
 } // namespace

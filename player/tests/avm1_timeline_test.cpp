@@ -102,5 +102,68 @@ TEST(Avm1Timeline, DropTargetIsTheClipUnderTheDraggedOne) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// With scaleMode "noScale" the movie keeps its size, placed by Stage.align,
+// Stage.width and height are the host's, and a new size broadcasts
+// onResize on the next frame.
+TEST(Avm1Timeline, NoScaleStageTellsListenersOfResizes) {
+    swfgen::Movie m(100, 100, 10, 8);
+    // Stage.scaleMode = "noScale"; l = {}; l.onResize = function () { trace(Stage.width + "x" + Stage.height); };
+    // Stage.addListener(l); beginFill(0xFF0000); moveTo(0, 0); lineTo(10, 0); lineTo(10, 10); lineTo(0, 10);
+    m.Script(SetMem(Path("Stage"), "scaleMode", Str("noScale")) + SetVar("l", "Push 0\nInitObject\n") + Path("l") +
+             Str("onResize") + "DefineFunction \"\" () {\n" +
+             Print(Path("Stage.width") + Str("x") + "Add2\n" + Path("Stage.height") + "Add2\n") + "}\nSetMember\n" +
+             Statement(Call(Path("Stage"), "addListener", {Path("l")})) +
+             Statement(Call(Path("this"), "beginFill", {Lit("0xFF0000")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("10"), Lit("0")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("10"), Lit("10")})) +
+             Statement(Call(Path("this"), "lineTo", {Lit("0"), Lit("10")})) + "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    Render(*r.player, 100, 100);
+    r.Frames(1);
+    EXPECT_TRUE(r.traces.empty()) << "the first size is no resize";
+    Canvas wide = Render(*r.player, 300, 200);
+    EXPECT_EQ(wide.At(105, 55), 0xFFFF0000u) << "centred at its own size";
+    EXPECT_EQ(wide.At(115, 55), Canvas::kSentinel);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, Lines{"300x200"});
+    r.player->SetVariable("Stage.align", "TL");
+    EXPECT_EQ(Render(*r.player, 300, 200).At(5, 5), 0xFFFF0000u);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, Lines{"300x200"}) << "same size: no event";
+}
+
+// setMask: the clip shows only where the mask clip is painted, and the
+// mask itself is not drawn; setMask(null) undoes both.
+TEST(Avm1Timeline, SetMaskShowsAClipThroughAnother) {
+    // A clip filled with a colour over a square, as beginFill/lineTo draw it.
+    auto square = [](const std::string& clip, int depth, const char* color, int from, int to) {
+        std::string code =
+            SetVar(clip, Call(Path("this"), "createEmptyMovieClip", {Str(clip), Lit(std::to_string(depth))}));
+        code += Statement(Call(Path(clip), "beginFill", {Lit(color)}));
+        code += Statement(Call(Path(clip), "moveTo", {Lit(std::to_string(from)), Lit(std::to_string(from))}));
+        for (auto [x, y] : {std::pair{to, from}, {to, to}, {from, to}})
+            code += Statement(Call(Path(clip), "lineTo", {Lit(std::to_string(x)), Lit(std::to_string(y))}));
+        return code + Statement(Call(Path(clip), "endFill"));
+    };
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(square("content", 1, "0xFF0000", 0, 100) + square("hole", 2, "0x00FF00", 40, 60) +
+             Statement(Call(Path("content"), "setMask", {Path("hole")})));
+    m.ShowFrame();
+    m.Script(Statement(Call(Path("content"), "setMask", {Lit("null")})) + "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    Canvas masked = Render(*r.player, 100, 100);
+    EXPECT_EQ(masked.At(50, 50), 0xFFFF0000u);
+    EXPECT_EQ(masked.At(10, 10), Canvas::kSentinel);
+    r.Frames(1);
+    Canvas plain = Render(*r.player, 100, 100);
+    EXPECT_EQ(plain.At(50, 50), 0xFF00FF00u);
+    EXPECT_EQ(plain.At(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(r.Problems(), "");
+}
+
 } // namespace
 } // namespace axplayer

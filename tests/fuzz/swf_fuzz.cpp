@@ -1,6 +1,7 @@
 // libFuzzer target: SWF parsing, a few frames of the timeline with their
-// scripts (frame actions, clip events, intervals, handlers), input events,
-// rendering into a small surface, and the script listing of the raw bytes.
+// scripts (frame actions, clip events, intervals, handlers, loads), input
+// events, rendering into small surfaces of two sizes, and the script
+// listing of the raw bytes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     player->OnGetUrl = [](const std::string&, const std::string&) {};
+    // Loads answer with text both as variables and as XML.
+    player->OnReadText = [](const std::string& url, std::string& text) {
+        text = "v=1&<a b='2'>c&amp;<d/></a>";
+        return url.size() % 2 == 0;
+    };
     // A smaller budget keeps each input quick; the limits work the same.
     axplayer::SetActionBudget(*player, 20'000);
     double clock = 0;
@@ -40,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clock += 500;
         player->Tick();
     }
-    player->Render(s, false, 0);
+    // Another size: a noScale movie hears onResize.
+    player->Render({pixels.data(), 40, 40, 48}, false, 0);
+    player->Tick();
     (void)player->GetVariable("/a:b");
     return 0;
 }

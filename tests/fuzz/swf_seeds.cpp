@@ -186,5 +186,77 @@ int main(int argc, char** argv) {
     art.PlaceWithEffects(4, art.DefineShape(from), Matrix::Translate(8, 8), {shadow, matrix, {Filter::Glow}}, 3);
     art.ShowFrame();
     Write(dir + "/art.swf", art.Bytes(false));
+
+    // The library classes: UTF-8 strings, XML, SharedObject, Selection, Date
+    // setters, the drawing API, loadVariables into a clip, a noScale stage.
+    Movie lib(48, 40, 12, 8);
+    Timeline empty;
+    empty.ShowFrame();
+    lib.PlaceWithEvents(1, lib.DefineSprite(empty), {}, "kid", {{1u << 8, "Push \"v\"\nGetVariable\nTrace"}});
+    lib.Script(R"(
+        Push 2, 1, "h\xC3\xA9llo \xF0\x9F\x98\x80"
+        Push "substr"
+        CallMethod
+        Push 0, "\xC3\xA9\xC3\xA8"
+        Push "toUpperCase"
+        CallMethod
+        Add2
+        Trace
+        Push "<a k='1'><b>t&amp;</b><c/><!-- x --><![CDATA[y]]></a>", 1, "XML"
+        NewObject
+        Push "firstChild"
+        GetMember
+        Push "toString"
+        CallMethod
+        Trace
+        Push "x", 0, "XML"
+        NewObject
+        SetVariable
+        Push "data.xml", 1, "x"
+        GetVariable
+        Push "load"
+        CallMethod
+        Pop
+        Push "prefs", 1, "SharedObject"
+        GetVariable
+        Push "getLocal"
+        CallMethod
+        Push "flush"
+        CallMethod
+        Pop
+        Push "kid", 1, "Selection"
+        GetVariable
+        Push "setFocus"
+        CallMethod
+        Pop
+        Push 9, 40, 2, 0, "Date"
+        NewObject
+        Push "setUTCHours"
+        CallMethod
+        Trace
+        Push 0xFF0000, 1, "this"
+        GetVariable
+        Push "beginFill"
+        CallMethod
+        Pop
+        Push 30, 20, 10, 0, 4, "this"
+        GetVariable
+        Push "curveTo"
+        CallMethod
+        Pop
+        Push 40, 40, 2, "this"
+        GetVariable
+        Push "lineTo"
+        CallMethod
+        Pop
+        Push "Stage"
+        GetVariable
+        Push "scaleMode", "noScale"
+        SetMember
+        Push "vars.txt", "kid"
+        GetURL2 192
+    )");
+    lib.ShowFrame();
+    Write(dir + "/library.swf", lib.Bytes(false));
     return 0;
 }
