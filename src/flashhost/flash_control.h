@@ -68,6 +68,8 @@ public:
     void FrameWindowActivate(bool active);
     void SetBounds(const RECT& bounds);
     const RECT& Bounds() const { return site_->Bounds; }
+    // Called whenever the control asks for a repaint.
+    void OnRepaintAsked(std::function<void()> callback) { site_->RepaintAsked = std::move(callback); }
     HWND Window() const;
 
     // The windowless message entry, when the control offers one.

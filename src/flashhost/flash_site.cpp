@@ -144,12 +144,14 @@ STDMETHODIMP FlashSite::ReleaseDC(HDC dc) {
 }
 
 STDMETHODIMP FlashSite::InvalidateRect(LPCRECT, BOOL) {
+    if (RepaintAsked) RepaintAsked();
     ::SendMessageA(parent_, InvalidateNotifyMessage, 0, 0);
     ::InvalidateRect(parent_, nullptr, FALSE);
     return S_OK;
 }
 
 STDMETHODIMP FlashSite::InvalidateRgn(HRGN, BOOL erase) {
+    if (RepaintAsked) RepaintAsked();
     ::InvalidateRect(parent_, nullptr, erase);
     return S_OK;
 }

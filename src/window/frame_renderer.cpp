@@ -43,14 +43,26 @@ private:
 } // namespace
 
 FrameRenderer::FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move)
-    : window_(window), flash_(flash), move_(move) {}
+    : window_(window), flash_(flash), move_(move) {
+    flash_.OnRepaintAsked([this] { contentChanged_ = true; });
+}
+
+FrameRenderer::~FrameRenderer() { flash_.OnRepaintAsked(nullptr); }
 
 Size FrameRenderer::ControlSize() const {
     const RECT& b = flash_.Bounds();
     return {b.right - b.left, b.bottom - b.top};
 }
 
+bool FrameRenderer::PublishedFrameHolds(const Rect& window) const {
+    return !contentChanged_ && frameBuffer_ && bufferSize_.cx == ControlSize().cx &&
+           bufferSize_.cy == ControlSize().cy && publishedSize_.cx == window.Width() &&
+           publishedSize_.cy == window.Height();
+}
+
 void FrameRenderer::CreateFrameBuffer() {
+    contentChanged_ = true;
+    publishedSize_ = {};
     frameBuffer_.reset();
     bits_ = nullptr;
     bufferSize_ = ControlSize();
@@ -119,8 +131,21 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     FrameGuard guard(window_, paintBusy_);
     if (!frameBuffer_) CreateFrameBuffer();
     if (!frameBuffer_) return;
-    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
     lastFrameRect_ = WindowBounds(window_);
+    if (PublishedFrameHolds(lastFrameRect_)) {
+        // The layered window keeps its picture: moving it is all there is to do.
+        if (move_.PendingMove) {
+            ::MoveWindow(window_, move_.PendingLeft, move_.PendingTop, lastFrameRect_.Width(), lastFrameRect_.Height(),
+                         FALSE);
+            ::SendMessageA(window_, WM_MOVE, 0, 0);
+            move_.PendingMove = false;
+            lastFrameRect_ = WindowBounds(window_);
+        }
+        return;
+    }
+    contentChanged_ = false;
+    publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
     const RECT area = ToRECT(movieArea);
     ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
@@ -172,10 +197,11 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     }
 }
 
-HRGN FrameRenderer::RegionForFrame() const {
+HRGN FrameRenderer::RegionForFrame() {
     auto region = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
     if (!region) return nullptr; // too wide to shape: the whole window shows
-    std::vector<uint8_t> block(sizeof(RGNDATAHEADER) + region->runs.size() * sizeof(RECT));
+    std::vector<uint8_t>& block = regionBlock_;
+    block.resize(sizeof(RGNDATAHEADER) + region->runs.size() * sizeof(RECT));
     auto* header = reinterpret_cast<RGNDATAHEADER*>(block.data());
     header->dwSize = sizeof(RGNDATAHEADER);
     header->iType = RDH_RECTANGLES;
@@ -211,21 +237,30 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
         return;
     }
     BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
-    {
-        UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
-        const RECT area = ToRECT(movieArea);
-        ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
+    // An unchanged frame keeps its picture in the buffer and its region on
+    // the window: only the copy into the window (uncovered, or moved) is
+    // done again.
+    const bool redraw = !PublishedFrameHolds(lastFrameRect_);
+    UniqueGdiObject region;
+    if (redraw) {
+        contentChanged_ = false;
+        publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+        {
+            UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
+            const RECT area = ToRECT(movieArea);
+            ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
+        }
+        const Size control = ControlSize();
+        RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
+        ::GdiFlush();
+        region.reset(RegionForFrame());
     }
-    const Size control = ControlSize();
-    RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
-    ::GdiFlush();
-    UniqueGdiObject region(RegionForFrame());
 
     ColorKeyFrameActive = true;
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
     paintDC = ::BeginPaint(window_, &ps);
-    GiveWindowRegion(window_, std::move(region), true);
+    if (redraw) GiveWindowRegion(window_, std::move(region), true);
     ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
 }
 

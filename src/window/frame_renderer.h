@@ -27,6 +27,9 @@ struct PendingMoveState {
 class FrameRenderer {
 public:
     FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     bool NewPlayerRendering = false;
     COLORREF KeyColor = 0;
@@ -50,7 +53,10 @@ public:
 
 private:
     Size ControlSize() const;
-    HRGN RegionForFrame() const;
+    HRGN RegionForFrame();
+    // Whether the picture last published still stands for the frame in a
+    // window of this size.
+    bool PublishedFrameHolds(const Rect& window) const;
 
     HWND window_;
     TShockwaveFlash& flash_;
@@ -61,6 +67,12 @@ private:
     std::vector<uint32_t> backgroundCopy_;
     Rect lastFrameRect_;
     bool paintBusy_ = false;
+    // Set when the control asks for a repaint: the next frame draws the movie
+    // anew. Until then a frame only publishes the picture it has (at the
+    // pending position, if the window is to move), with the region it has.
+    bool contentChanged_ = true;
+    Size publishedSize_;               // of the window when its picture was drawn
+    std::vector<uint8_t> regionBlock_; // kept between frames: no allocation per frame
 };
 
 } // namespace ax
