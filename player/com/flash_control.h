@@ -256,7 +256,8 @@ private:
     void DrawInto(HDC dc, RECT bounds);
     void RenderPixels(uint32_t* topLeft, int width, int height, int strideWords);
     PixelRect RedrawPicture(int width, int height);
-    void CompositePicture(uint32_t* topLeft, int rowStepWords, int width, int height) const;
+    // The part (in picture pixels) of the picture over the pixels at topLeft.
+    void CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const;
     bool Opaque() const;
     uint32_t BackgroundArgb() const;
     int EngineQuality() const;

@@ -99,15 +99,15 @@ PixelRect FlashControl::RedrawPicture(int width, int height) {
     return picture_.Redraw(width, height, [this](uint32_t* pixels, int w, int h) { RenderPixels(pixels, w, h, w); });
 }
 
-void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, int width, int height) const {
-    for (int y = 0; y < height; ++y) {
+void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const {
+    for (int y = part.top; y < part.bottom; ++y) {
         const uint32_t* src = picture_.Row(y);
         uint32_t* dst = topLeft + static_cast<ptrdiff_t>(y) * rowStepWords;
         if (Opaque()) {
-            std::copy_n(src, width, dst);
+            std::copy(src + part.left, src + part.right, dst + part.left);
             continue;
         }
-        for (int x = 0; x < width; ++x)
+        for (int x = part.left; x < part.right; ++x)
             if (src[x]) dst[x] = BlendOver(src[x], dst[x]);
     }
 }
@@ -138,7 +138,18 @@ void FlashControl::DrawInto(HDC dc, RECT bounds) {
             // At the control's own size the picture of the frame serves.
             if (width == position_.right - position_.left && height == position_.bottom - position_.top) {
                 if (!picture_.Holds(width, height) || (player_ && player_->NeedsRedraw)) RedrawPicture(width, height);
-                CompositePicture(row(bounds.top) + bounds.left, rowStep, width, height);
+                // Containers that redraw part of a frame clip to it; the rest
+                // of their buffer holds the frame already.
+                RECT part = {0, 0, width, height};
+                RECT clip;
+                const int clipKind = ::GetClipBox(dc, &clip);
+                if (clipKind == NULLREGION) return;
+                if (clipKind != ERROR) {
+                    ::LPtoDP(dc, reinterpret_cast<POINT*>(&clip), 2);
+                    ::OffsetRect(&clip, -bounds.left, -bounds.top);
+                    ::IntersectRect(&part, &part, &clip);
+                }
+                CompositePicture(row(bounds.top) + bounds.left, rowStep, part);
                 return;
             }
             RenderPixels(row(bounds.top) + bounds.left, width, height, rowStep);

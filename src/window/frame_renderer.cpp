@@ -44,7 +44,17 @@ private:
 
 FrameRenderer::FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move)
     : window_(window), flash_(flash), move_(move) {
-    flash_.OnRepaintAsked([this] { contentChanged_ = true; });
+    flash_.OnRepaintAsked([this](const RECT* rect) {
+        contentChanged_ = true;
+        if (!rect) {
+            changedAll_ = true;
+            return;
+        }
+        RECT part = *rect;
+        const RECT& control = flash_.Bounds();
+        ::OffsetRect(&part, -control.left, -control.top);
+        ::UnionRect(&changedPart_, &changedPart_, &part);
+    });
 }
 
 FrameRenderer::~FrameRenderer() { flash_.OnRepaintAsked(nullptr); }
@@ -60,8 +70,19 @@ bool FrameRenderer::PublishedFrameHolds(const Rect& window) const {
            publishedSize_.cy == window.Height();
 }
 
+RECT FrameRenderer::TakeChangedPart(int32_t width, int32_t height) {
+    RECT part{0, 0, width, height};
+    const bool samePicture =
+        publishedSize_.cx == lastFrameRect_.Width() && publishedSize_.cy == lastFrameRect_.Height();
+    if (!changedAll_ && samePicture) ::IntersectRect(&part, &changedPart_, &part);
+    changedPart_ = {};
+    changedAll_ = false;
+    return part;
+}
+
 void FrameRenderer::CreateFrameBuffer() {
     contentChanged_ = true;
+    changedAll_ = true;
     publishedSize_ = {};
     frameBuffer_.reset();
     bits_ = nullptr;
@@ -144,9 +165,13 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
         return;
     }
     contentChanged_ = false;
+    // Only the part the control changed is drawn anew; the rest of the
+    // buffer still holds the last frame as it was published.
+    const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
     publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
     BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
-    const RECT area = ToRECT(movieArea);
+    RECT area = ToRECT(movieArea);
+    ::IntersectRect(&area, &area, &part);
     ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
 
@@ -155,20 +180,21 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     POINT source{0, 0};
     SIZE size{lastFrameRect_.Width(), lastFrameRect_.Height()};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const int32_t width = std::min(lastFrameRect_.Width(), bufferSize_.cx);
-    const int32_t height = std::min(lastFrameRect_.Height(), bufferSize_.cy);
+    const int32_t right = std::min<int32_t>(part.right, bufferSize_.cx);
+    const int32_t bottom = std::min<int32_t>(part.bottom, bufferSize_.cy);
 
     if (NewPlayerRendering) {
         // Let the player blend its edges with the real desktop, then take
         // away every pixel it left as it was.
         {
             WindowDC screen(nullptr);
-            ::BitBlt(memory.get(), 0, 0, size.cx, size.cy, screen.get(), destination.x, destination.y, SRCCOPY);
+            ::BitBlt(memory.get(), part.left, part.top, part.right - part.left, part.bottom - part.top, screen.get(),
+                     destination.x + part.left, destination.y + part.top, SRCCOPY);
         }
         ::GdiFlush();
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = part.top; y < bottom; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
-            for (int32_t x = 0; x < width; ++x) {
+            for (int32_t x = part.left; x < right; ++x) {
                 // Exactly 0xFE: a screen copy that already holds this window
                 // (as under Wine) brings alpha 0xFF, which the player's own
                 // opaque pixels would then match.
@@ -179,12 +205,14 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
         }
     }
     const Size control = ControlSize();
+    ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
     RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
+    ::SelectClipRgn(memory.get(), nullptr);
     if (NewPlayerRendering) {
         ::GdiFlush();
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = part.top; y < bottom; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
-            for (int32_t x = 0; x < width; ++x)
+            for (int32_t x = part.left; x < right; ++x)
                 if (bits_[row + size_t(x)] == backgroundCopy_[row + size_t(x)]) bits_[row + size_t(x)] = 0;
         }
     }
@@ -244,14 +272,18 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     UniqueGdiObject region;
     if (redraw) {
         contentChanged_ = false;
+        const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
         publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
         {
             UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
-            const RECT area = ToRECT(movieArea);
+            RECT area = ToRECT(movieArea);
+            ::IntersectRect(&area, &area, &part);
             ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
         }
         const Size control = ControlSize();
+        ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
         RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
+        ::SelectClipRgn(memory.get(), nullptr);
         ::GdiFlush();
         region.reset(RegionForFrame());
     }
@@ -260,8 +292,14 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
     paintDC = ::BeginPaint(window_, &ps);
-    if (redraw) GiveWindowRegion(window_, std::move(region), true);
-    ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+    if (redraw) {
+        GiveWindowRegion(window_, std::move(region), true);
+        ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+    } else {
+        // The window still shows the frame except where it was uncovered.
+        const RECT& r = ps.rcPaint;
+        ::BitBlt(paintDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), r.left, r.top, SRCCOPY);
+    }
 }
 
 } // namespace ax

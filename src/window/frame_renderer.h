@@ -57,6 +57,10 @@ private:
     // Whether the picture last published still stands for the frame in a
     // window of this size.
     bool PublishedFrameHolds(const Rect& window) const;
+    // The part of a buffer of this size to draw anew for the coming frame
+    // (what the control asked for since the last one, or all of it when the
+    // last picture does not stand any more); clears what was asked.
+    RECT TakeChangedPart(int32_t width, int32_t height);
 
     HWND window_;
     TShockwaveFlash& flash_;
@@ -71,6 +75,8 @@ private:
     // anew. Until then a frame only publishes the picture it has (at the
     // pending position, if the window is to move), with the region it has.
     bool contentChanged_ = true;
+    RECT changedPart_{}; // in buffer pixels
+    bool changedAll_ = true;
     Size publishedSize_;               // of the window when its picture was drawn
     std::vector<uint8_t> regionBlock_; // kept between frames: no allocation per frame
 };
