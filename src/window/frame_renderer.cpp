@@ -1,7 +1,5 @@
 #include "window/frame_renderer.h"
 
-#include "window/alpha_scan.h"
-
 namespace ax {
 namespace {
 
@@ -83,6 +81,7 @@ RECT FrameRenderer::TakeChangedPart(int32_t width, int32_t height) {
 void FrameRenderer::CreateFrameBuffer() {
     contentChanged_ = true;
     changedAll_ = true;
+    shownShape_.reset();
     publishedSize_ = {};
     frameBuffer_.reset();
     bits_ = nullptr;
@@ -225,19 +224,17 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     }
 }
 
-HRGN FrameRenderer::RegionForFrame() {
-    auto region = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
-    if (!region) return nullptr; // too wide to shape: the whole window shows
+HRGN FrameRenderer::RegionFor(const AlphaRegion& shape) {
     std::vector<uint8_t>& block = regionBlock_;
-    block.resize(sizeof(RGNDATAHEADER) + region->runs.size() * sizeof(RECT));
+    block.resize(sizeof(RGNDATAHEADER) + shape.runs.size() * sizeof(RECT));
     auto* header = reinterpret_cast<RGNDATAHEADER*>(block.data());
     header->dwSize = sizeof(RGNDATAHEADER);
     header->iType = RDH_RECTANGLES;
-    header->nCount = DWORD(region->runs.size());
+    header->nCount = DWORD(shape.runs.size());
     header->nRgnSize = 0;
-    header->rcBound = ToRECT(region->bound);
+    header->rcBound = ToRECT(shape.bound);
     auto* rects = reinterpret_cast<RECT*>(block.data() + sizeof(RGNDATAHEADER));
-    for (size_t i = 0; i < region->runs.size(); ++i) rects[i] = ToRECT(region->runs[i]);
+    for (size_t i = 0; i < shape.runs.size(); ++i) rects[i] = ToRECT(shape.runs[i]);
     return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
 }
 
@@ -270,6 +267,7 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     // done again.
     const bool redraw = !PublishedFrameHolds(lastFrameRect_);
     UniqueGdiObject region;
+    bool sameShape = false;
     if (redraw) {
         contentChanged_ = false;
         const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
@@ -285,7 +283,11 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
         RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
         ::SelectClipRgn(memory.get(), nullptr);
         ::GdiFlush();
-        region.reset(RegionForFrame());
+        std::optional<AlphaRegion> shape = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
+        sameShape = shape && shownShape_ && shape->runs == shownShape_->runs;
+        // Too wide to shape: no region, the whole window shows.
+        if (!sameShape && shape) region.reset(RegionFor(*shape));
+        shownShape_ = std::move(shape);
     }
 
     ColorKeyFrameActive = true;
@@ -293,8 +295,11 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
     paintDC = ::BeginPaint(window_, &ps);
     if (redraw) {
-        GiveWindowRegion(window_, std::move(region), true);
+        if (!sameShape) GiveWindowRegion(window_, std::move(region), true);
         ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+        // All of it is painted: the repaint that setting the region asked
+        // for would only copy the same frame again.
+        ::ValidateRect(window_, nullptr);
     } else {
         // The window still shows the frame except where it was uncovered.
         const RECT& r = ps.rcPaint;

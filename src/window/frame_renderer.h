@@ -10,6 +10,7 @@
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
 #include "flashhost/flash_control.h"
+#include "window/alpha_scan.h"
 
 namespace ax {
 
@@ -53,7 +54,7 @@ public:
 
 private:
     Size ControlSize() const;
-    HRGN RegionForFrame();
+    HRGN RegionFor(const AlphaRegion& shape);
     // Whether the picture last published still stands for the frame in a
     // window of this size.
     bool PublishedFrameHolds(const Rect& window) const;
@@ -79,6 +80,9 @@ private:
     bool changedAll_ = true;
     Size publishedSize_;               // of the window when its picture was drawn
     std::vector<uint8_t> regionBlock_; // kept between frames: no allocation per frame
+    // The runs of the region the window has: a frame of the same shape
+    // keeps it instead of setting it again.
+    std::optional<AlphaRegion> shownShape_;
 };
 
 } // namespace ax
