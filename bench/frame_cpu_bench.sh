@@ -15,7 +15,7 @@ seconds=${1:-12}
 fps=24
 
 source scripts/lib.sh
-configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DAX_BENCH=ON
+AX_BUILD_TARGETS="frame_cpu_movie axpack" configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DAX_BENCH=ON
 configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 start_xvfb
 prepare_wine_prefix
