@@ -158,6 +158,7 @@ void Clip::Release() {
         stage_.Retire(child);
     }
     displayList_.clear();
+    NamesChanged();
 }
 
 void Clip::Start() {
@@ -191,6 +192,7 @@ void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
 }
 
 void Clip::Place(const PlaceCommand& p) {
+    NamesChanged();
     auto it = displayList_.find(p.depth);
     if (p.move && it != displayList_.end()) {
         std::shared_ptr<DisplayObject> obj = it->second;
@@ -204,6 +206,7 @@ void Clip::Place(const PlaceCommand& p) {
                 repl->clipDepth = obj->clipDepth;
                 RemoveDepth(p.depth);
                 displayList_[p.depth] = repl;
+                NamesChanged();
                 obj = repl;
                 if (obj->kind == Kind::Clip)
                     static_cast<Clip*>(obj.get())->Start();
@@ -231,6 +234,7 @@ void Clip::Place(const PlaceCommand& p) {
     obj->effects = p.effects;
     if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->clipActions = p.clipActions;
     displayList_[p.depth] = obj;
+    NamesChanged();
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Start();
     else if (obj->kind == Kind::Button)
@@ -243,6 +247,7 @@ void Clip::RemoveDepth(int depth) {
     std::shared_ptr<DisplayObject> obj = it->second;
     if (obj->kind == Kind::Clip) stage_.ClipRemoved(static_cast<Clip*>(obj.get()));
     displayList_.erase(it);
+    NamesChanged();
     obj->removed = true;
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Release();
@@ -282,6 +287,7 @@ void Clip::JumpTo(uint32_t frame) {
             } else {
                 if (!p.hasCharacter) continue;
                 s = &(want[p.depth] = PlaceState{});
+                s->clipActions = p.clipActions;
             }
             if (p.hasCharacter) s->characterId = p.characterId;
             if (p.hasMatrix) s->matrix = p.matrix;
@@ -321,7 +327,9 @@ void Clip::JumpTo(uint32_t frame) {
         obj->name = s.name;
         obj->clipDepth = s.clipDepth;
         obj->effects = s.effects;
+        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->clipActions = s.clipActions;
         displayList_[d] = obj;
+        NamesChanged();
         if (obj->kind == Kind::Clip)
             static_cast<Clip*>(obj.get())->Start();
         else if (obj->kind == Kind::Button)
@@ -392,12 +400,15 @@ avm1::ScriptTarget* Clip::RootTarget() {
 
 avm1::ScriptTarget* Clip::ChildTarget(const std::string& instanceName) {
     bool exact = stage_.SwfVersion() >= 7;
-    std::string want = exact ? instanceName : AsciiLowerCase(instanceName);
-    for (auto& [d, obj] : displayList_) {
-        if (obj->kind != Kind::Clip || obj->name.empty()) continue;
-        if ((exact ? obj->name : AsciiLowerCase(obj->name)) == want) return static_cast<Clip*>(obj.get());
+    if (!namesValid_) {
+        childNames_.clear();
+        for (auto& [d, obj] : displayList_)
+            if (obj->kind == Kind::Clip && !obj->name.empty())
+                childNames_.emplace(exact ? obj->name : AsciiLowerCase(obj->name), static_cast<Clip*>(obj.get()));
+        namesValid_ = true;
     }
-    return nullptr;
+    auto it = childNames_.find(exact ? instanceName : AsciiLowerCase(instanceName));
+    return it == childNames_.end() ? nullptr : it->second;
 }
 
 std::string Clip::DotPath() const {
@@ -449,7 +460,7 @@ avm1::Value Clip::GetProp(int index) {
     case avm1::PropName:
         return Value::String(name);
     case avm1::PropDropTarget:
-        return Value::String("");
+        return Value::String(stage_.DropTargetOf(this));
     case avm1::PropUrl:
         return Value::String("");
     case avm1::PropHighQuality:
@@ -527,6 +538,7 @@ void Clip::SetProp(int index, const avm1::Value& v) {
         break;
     case avm1::PropName:
         name = v.ToString(stage_.SwfVersion());
+        if (parent) parent->NamesChanged();
         break;
     case avm1::PropWidth:
     case avm1::PropHeight: {
