@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # CPU time per frame of the runtime playing a 400 x 400 character at 24
 # frames a second, in the layered and in the colour-key mode, under Wine in
-# Xvfb. The figures come from the process's own CPU accounting (utime and
-# stime in /proc) over a few hundred frames.
+# Xvfb, against the platform's floor measured in the same run: frame_floor,
+# a minimal program that publishes a ready frame the same way at the same
+# rate. Three characters: animated (every frame changes), still (stopped on
+# its first frame) and moving (still, bouncing across the desktop, movement
+# mode 3). The figures come from each process's own CPU accounting (utime
+# and stime in /proc) over the measured seconds.
 # Usage: bench/frame_cpu_bench.sh [seconds to measure, default 12]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +15,7 @@ seconds=${1:-12}
 fps=24
 
 source scripts/lib.sh
-configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DAX_BENCH=ON
+AX_BUILD_TARGETS="frame_cpu_movie axpack" configure_and_build bench -DCMAKE_BUILD_TYPE=Release -DAX_BENCH=ON
 configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 start_xvfb
 prepare_wine_prefix
@@ -19,39 +23,59 @@ wine regsvr32 /s build/win32/player/com/Flash.ocx
 
 work=build/bench/frame_cpu
 mkdir -p "$work"
-build/bench/bench/frame_cpu_movie "$work/character.swf"
+build/bench/bench/frame_cpu_movie "$work/animated.swf"
+build/bench/bench/frame_cpu_movie "$work/still.swf" still
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# Runs a Windows program for the measured seconds after a start-up of 3 and
+# writes its CPU milliseconds per frame (at 24 frames a second) to $work/NAME.ms.
 measure() {
-  local mode=$1 layered=$2
-  cat >"$work/$mode.toml" <<TOML
-movie = "character.swf"
-[settings]
-InstanceName = "AxFrameBench$mode"
-OpaqueWindow = 0
-Borderless = 1
-UseLayeredWindow = $layered
-HorizontalAlignment = 2
-VerticalAlignment = 2
-TOML
-  build/bench/tools/axpack/axpack build "$work/$mode.toml" -o "$work/$mode.exe" --runtime build/win32/src/axengine.exe >/dev/null
-  # wine becomes the program itself, so its process id is the runtime's.
-  wine "$work/$mode.exe" &
+  local name=$1 image=$2
+  shift 2
+  # wine becomes the program itself, so its process id is the program's.
+  wine "$@" &
   local pid=$!
   sleep 3
   local before after
   before=$(cpu_ticks "$pid")
   sleep "$seconds"
   after=$(cpu_ticks "$pid")
-  wine taskkill /im "$mode.exe" >/dev/null 2>&1 || true
+  wine taskkill /im "$image" >/dev/null 2>&1 || true
   wait "$pid" || true
-  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v fps=$fps -v m="$mode" \
-    'BEGIN { f = s * fps; ms = t / hz * 1000 / f; printf "%-11s %5d frames %7.2f s CPU %6.2f ms CPU per frame\n", m, f, t / hz, ms; print ms > "/dev/stderr" }' \
-    2>"$work/$mode.ms"
+  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v fps=$fps -v n="$name" \
+    'BEGIN { ms = t / hz * 1000 / (s * fps); printf "%-20s %7.2f s CPU %6.3f ms per frame\n", n, t / hz, ms; print ms > "/dev/stderr" }' \
+    2>"$work/$name.ms"
 }
 
-measure layered 1
-measure colourkey 0
-awk -v l="$(cat "$work/layered.ms")" -v c="$(cat "$work/colourkey.ms")" \
-  'BEGIN { if (l > 0) printf "colour-key / layered CPU per frame: %.2f\n", c / l }'
+runtime() {
+  local name=$1 layered=$2 movie=$3 movement=$4
+  cat >"$work/$name.toml" <<TOML
+movie = "$movie.swf"
+[settings]
+InstanceName = "AxFrameBench$name"
+OpaqueWindow = 0
+Borderless = 1
+UseLayeredWindow = $layered
+HorizontalAlignment = 2
+VerticalAlignment = 2
+MovementMode = $movement
+BounceSpeed = 4
+TOML
+  build/bench/tools/axpack/axpack build "$work/$name.toml" -o "$work/$name.exe" --runtime build/win32/src/axengine.exe >/dev/null
+  measure "$name" "$name.exe" "$work/$name.exe"
+}
+
+ratio() { awk -v m="$(cat "$work/$2.ms")" -v b="$(cat "$work/$3.ms")" -v l="$1" 'BEGIN { if (b > 0) printf "%-36s %.2f\n", l, m / b }'; }
+
+for mode in layered colourkey; do
+  layered=$([ "$mode" = layered ] && echo 1 || echo 0)
+  measure "floor-$mode" frame_floor.exe build/win32/bench/floor/frame_floor.exe "$mode"
+  runtime "animated-$mode" "$layered" animated 0
+  runtime "still-$mode" "$layered" still 0
+  runtime "moving-$mode" "$layered" still 3
+done
+echo "runtime CPU per frame / floor's (targets: animated 1.2 layered, 1.5 colour key; still 0.1; moving 0.5):"
+for mode in layered colourkey; do
+  for kind in animated still moving; do ratio "$kind $mode / floor $mode" "$kind-$mode" "floor-$mode"; done
+done

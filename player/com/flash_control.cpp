@@ -99,11 +99,33 @@ void FlashControl::OnFrameTimer() {
 void FlashControl::AfterPlayerCall() {
     if (player_ && player_->NeedsRedraw) {
         player_->NeedsRedraw = false;
+        InvalidateChanged();
+    }
+}
+
+// A frame that changed nothing visible asks for nothing (a character
+// standing still costs its container no work); one that did asks for the
+// changed rectangle only, as the reference player does.
+void FlashControl::InvalidateChanged() {
+    const int width = position_.right - position_.left, height = position_.bottom - position_.top;
+    const bool site = windowless_ && windowlessSite_;
+    if ((!site && !window_) || width <= 0 || height <= 0) {
         Invalidate();
+        return;
+    }
+    const PixelRect changed = RedrawPicture(width, height);
+    if (changed.Empty()) return;
+    RECT rect{changed.left, changed.top, changed.right, changed.bottom};
+    if (site) {
+        ::OffsetRect(&rect, position_.left, position_.top);
+        windowlessSite_->InvalidateRect(&rect, FALSE);
+    } else {
+        ::InvalidateRect(window_.get(), &rect, FALSE);
     }
 }
 
 void FlashControl::Invalidate() {
+    picture_.Forget();
     if (windowless_ && windowlessSite_) {
         windowlessSite_->InvalidateRect(nullptr, FALSE);
     } else if (window_) {

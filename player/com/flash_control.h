@@ -16,6 +16,7 @@
 #include "base/unique_handle.h"
 #include "engine/movie_player.h"
 #include "flash_events.h"
+#include "frame_picture.h"
 #include "routed_window.h"
 #include "shockwave_flash.h"
 
@@ -247,11 +248,16 @@ private:
     void OnFrameTimer();
     void StartFrameTimer();
     void Invalidate();
+    // Redraws the picture and asks the container to repaint what changed.
+    void InvalidateChanged();
     void AfterPlayerCall();
 
     // flash_view.cpp: drawing.
     void DrawInto(HDC dc, RECT bounds);
     void RenderPixels(uint32_t* topLeft, int width, int height, int strideWords);
+    PixelRect RedrawPicture(int width, int height);
+    // The part (in picture pixels) of the picture over the pixels at topLeft.
+    void CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const;
     bool Opaque() const;
     uint32_t BackgroundArgb() const;
     int EngineQuality() const;
@@ -261,6 +267,7 @@ private:
 
     // The movie and what the host asked of it before and after loading.
     std::unique_ptr<MoviePlayer> player_;
+    FramePicture picture_; // the current frame at the control's size
     std::vector<uint8_t> movieBytes_;
     std::vector<std::pair<std::string, std::string>> pendingVariables_;
     long readyState_ = READYSTATE_COMPLETE;

@@ -4,6 +4,7 @@
 
 #include "com_guard.h"
 #include "flash_control.h"
+#include "render/painter.h"
 
 namespace axplayer {
 namespace {
@@ -11,6 +12,20 @@ namespace {
 using UniqueBitmap = ax::UniqueHandle<ax::SimpleHandleTraits<HBITMAP, nullptr, ::DeleteObject>>;
 
 constexpr uint32_t kMovieDefaultBackground = 0xFFFFFF;
+
+// Tests count the draws from outside the process: AX_DRAW_COUNTER names a
+// shared memory block whose first word counts them.
+void CountDraw() {
+    static LONG* counter = [] {
+        char name[128] = {};
+        DWORD length = ::GetEnvironmentVariableA("AX_DRAW_COUNTER", name, sizeof(name));
+        if (length == 0 || length >= sizeof(name)) return static_cast<LONG*>(nullptr);
+        // Kept for the life of the process, as the counter is.
+        HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+        return mapping ? static_cast<LONG*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG))) : nullptr;
+    }();
+    if (counter) ::InterlockedIncrement(counter);
+}
 
 // The 32-bit DIB section selected into dc, if that is what it draws on.
 bool SelectedDib32(HDC dc, DIBSECTION& dib) {
@@ -79,6 +94,24 @@ void FlashControl::RenderPixels(uint32_t* topLeft, int width, int height, int st
     if (player_) player_->Render(Surface{topLeft, width, height, strideWords}, false, EngineQuality());
 }
 
+PixelRect FlashControl::RedrawPicture(int width, int height) {
+    if (player_) player_->NeedsRedraw = false;
+    return picture_.Redraw(width, height, [this](uint32_t* pixels, int w, int h) { RenderPixels(pixels, w, h, w); });
+}
+
+void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const {
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uint32_t* src = picture_.Row(y);
+        uint32_t* dst = topLeft + static_cast<ptrdiff_t>(y) * rowStepWords;
+        if (Opaque()) {
+            std::copy(src + part.left, src + part.right, dst + part.left);
+            continue;
+        }
+        for (int x = part.left; x < part.right; ++x)
+            if (src[x]) dst[x] = BlendOver(src[x], dst[x]);
+    }
+}
+
 void FlashControl::DrawInto(HDC dc, RECT bounds) {
     ::LPtoDP(dc, reinterpret_cast<POINT*>(&bounds), 2);
     int width = bounds.right - bounds.left;
@@ -102,6 +135,23 @@ void FlashControl::DrawInto(HDC dc, RECT bounds) {
         RECT whole = {0, 0, dibWidth, dibHeight};
         if (!::IntersectRect(&visible, &bounds, &whole)) return;
         if (::EqualRect(&visible, &bounds)) {
+            // At the control's own size the picture of the frame serves.
+            if (width == position_.right - position_.left && height == position_.bottom - position_.top) {
+                if (!picture_.Holds(width, height) || (player_ && player_->NeedsRedraw)) RedrawPicture(width, height);
+                // Containers that redraw part of a frame clip to it; the rest
+                // of their buffer holds the frame already.
+                RECT part = {0, 0, width, height};
+                RECT clip;
+                const int clipKind = ::GetClipBox(dc, &clip);
+                if (clipKind == NULLREGION) return;
+                if (clipKind != ERROR) {
+                    ::LPtoDP(dc, reinterpret_cast<POINT*>(&clip), 2);
+                    ::OffsetRect(&clip, -bounds.left, -bounds.top);
+                    ::IntersectRect(&part, &part, &clip);
+                }
+                CompositePicture(row(bounds.top) + bounds.left, rowStep, part);
+                return;
+            }
             RenderPixels(row(bounds.top) + bounds.left, width, height, rowStep);
             return;
         }
@@ -160,6 +210,7 @@ STDMETHODIMP FlashControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC,
     } else {
         return E_INVALIDARG;
     }
+    CountDraw();
     return Guarded([&] {
         DrawInto(dc, rect);
         return S_OK;

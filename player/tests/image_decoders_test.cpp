@@ -147,10 +147,12 @@ TEST(EmbeddedImages, DrawnFromTheJpegTags) {
     Bytes png = Png(1, 1, 8, 2, false, {0, 0, 255, 0});
     for (auto [code, image] : {std::pair{21, png}, std::pair{35, kGifChecker}}) {
         swfgen::Movie m(20, 20);
-        Bytes body{50, 0};
-        if (code == 35) body.insert(body.end(), {uint8_t(image.size()), 0, 0, 0});
+        // Id 50; JPEG3 adds the alpha plane's offset and a zlib plane after the image.
+        const Bytes alpha{0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01};
+        Bytes body = code == 35 ? Bytes{50, 0, uint8_t(image.size()), 0, 0, 0} : Bytes{50, 0};
+        body.reserve(body.size() + image.size() + alpha.size());
         body.insert(body.end(), image.begin(), image.end());
-        if (code == 35) body.insert(body.end(), {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+        if (code == 35) body.insert(body.end(), alpha.begin(), alpha.end());
         m.Tag(uint16_t(code), body);
         swfgen::Shape s;
         s.Rect(0, 0, 20, 20, s.BitmapFill(50, swfgen::Matrix::Scale(10, 10), false));

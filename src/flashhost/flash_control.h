@@ -72,6 +72,9 @@ public:
     void FrameWindowActivate(bool active);
     void SetBounds(const RECT& bounds);
     const RECT& Bounds() const { return site_->Bounds; }
+    // Called whenever the control asks for a repaint, with the rectangle it
+    // asks for in the parent's client area (null: all of it).
+    void OnRepaintAsked(std::function<void(const RECT*)> callback) { site_->RepaintAsked = std::move(callback); }
     HWND Window() const;
 
     // The windowless message entry, when the control offers one.

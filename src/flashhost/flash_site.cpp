@@ -143,13 +143,15 @@ STDMETHODIMP FlashSite::ReleaseDC(HDC dc) {
     return S_OK;
 }
 
-STDMETHODIMP FlashSite::InvalidateRect(LPCRECT, BOOL) {
+STDMETHODIMP FlashSite::InvalidateRect(LPCRECT rect, BOOL) {
+    if (RepaintAsked) RepaintAsked(rect);
     ::SendMessageA(parent_, InvalidateNotifyMessage, 0, 0);
     ::InvalidateRect(parent_, nullptr, FALSE);
     return S_OK;
 }
 
 STDMETHODIMP FlashSite::InvalidateRgn(HRGN, BOOL erase) {
+    if (RepaintAsked) RepaintAsked(nullptr);
     ::InvalidateRect(parent_, nullptr, erase);
     return S_OK;
 }

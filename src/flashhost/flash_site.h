@@ -6,6 +6,8 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <functional>
+
 #include "base/com_ptr.h"
 
 namespace ax {
@@ -24,6 +26,10 @@ public:
     RECT Bounds{0, 0, 0, 0};
     // Called after a repaint request, before the parent is invalidated.
     UINT InvalidateNotifyMessage = WM_USER + 1;
+    // Told of every repaint request before the parent is invalidated, with
+    // the rectangle asked for in the parent's client area (null: all of it):
+    // the frame renderer draws the movie anew only then, and only there.
+    std::function<void(const RECT* rect)> RepaintAsked;
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;

@@ -1,7 +1,5 @@
 #include "window/frame_renderer.h"
 
-#include "window/alpha_scan.h"
-
 namespace ax {
 namespace {
 
@@ -43,14 +41,48 @@ private:
 } // namespace
 
 FrameRenderer::FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move)
-    : window_(window), flash_(flash), move_(move) {}
+    : window_(window), flash_(flash), move_(move) {
+    flash_.OnRepaintAsked([this](const RECT* rect) {
+        contentChanged_ = true;
+        if (!rect) {
+            changedAll_ = true;
+            return;
+        }
+        RECT part = *rect;
+        const RECT& control = flash_.Bounds();
+        ::OffsetRect(&part, -control.left, -control.top);
+        ::UnionRect(&changedPart_, &changedPart_, &part);
+    });
+}
+
+FrameRenderer::~FrameRenderer() { flash_.OnRepaintAsked(nullptr); }
 
 Size FrameRenderer::ControlSize() const {
     const RECT& b = flash_.Bounds();
     return {b.right - b.left, b.bottom - b.top};
 }
 
+bool FrameRenderer::PublishedFrameHolds(const Rect& window) const {
+    return !contentChanged_ && frameBuffer_ && bufferSize_.cx == ControlSize().cx &&
+           bufferSize_.cy == ControlSize().cy && publishedSize_.cx == window.Width() &&
+           publishedSize_.cy == window.Height();
+}
+
+RECT FrameRenderer::TakeChangedPart(int32_t width, int32_t height) {
+    RECT part{0, 0, width, height};
+    const bool samePicture =
+        publishedSize_.cx == lastFrameRect_.Width() && publishedSize_.cy == lastFrameRect_.Height();
+    if (!changedAll_ && samePicture) ::IntersectRect(&part, &changedPart_, &part);
+    changedPart_ = {};
+    changedAll_ = false;
+    return part;
+}
+
 void FrameRenderer::CreateFrameBuffer() {
+    contentChanged_ = true;
+    changedAll_ = true;
+    shownShape_.reset();
+    publishedSize_ = {};
     frameBuffer_.reset();
     bits_ = nullptr;
     bufferSize_ = ControlSize();
@@ -119,9 +151,26 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     FrameGuard guard(window_, paintBusy_);
     if (!frameBuffer_) CreateFrameBuffer();
     if (!frameBuffer_) return;
-    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
     lastFrameRect_ = WindowBounds(window_);
-    const RECT area = ToRECT(movieArea);
+    if (PublishedFrameHolds(lastFrameRect_)) {
+        // The layered window keeps its picture: moving it is all there is to do.
+        if (move_.PendingMove) {
+            ::MoveWindow(window_, move_.PendingLeft, move_.PendingTop, lastFrameRect_.Width(), lastFrameRect_.Height(),
+                         FALSE);
+            ::SendMessageA(window_, WM_MOVE, 0, 0);
+            move_.PendingMove = false;
+            lastFrameRect_ = WindowBounds(window_);
+        }
+        return;
+    }
+    contentChanged_ = false;
+    // Only the part the control changed is drawn anew; the rest of the
+    // buffer still holds the last frame as it was published.
+    const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
+    publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
+    RECT area = ToRECT(movieArea);
+    ::IntersectRect(&area, &area, &part);
     ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
 
@@ -130,20 +179,21 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     POINT source{0, 0};
     SIZE size{lastFrameRect_.Width(), lastFrameRect_.Height()};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const int32_t width = std::min(lastFrameRect_.Width(), bufferSize_.cx);
-    const int32_t height = std::min(lastFrameRect_.Height(), bufferSize_.cy);
+    const int32_t right = std::min<int32_t>(part.right, bufferSize_.cx);
+    const int32_t bottom = std::min<int32_t>(part.bottom, bufferSize_.cy);
 
     if (NewPlayerRendering) {
         // Let the player blend its edges with the real desktop, then take
         // away every pixel it left as it was.
         {
             WindowDC screen(nullptr);
-            ::BitBlt(memory.get(), 0, 0, size.cx, size.cy, screen.get(), destination.x, destination.y, SRCCOPY);
+            ::BitBlt(memory.get(), part.left, part.top, part.right - part.left, part.bottom - part.top, screen.get(),
+                     destination.x + part.left, destination.y + part.top, SRCCOPY);
         }
         ::GdiFlush();
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = part.top; y < bottom; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
-            for (int32_t x = 0; x < width; ++x) {
+            for (int32_t x = part.left; x < right; ++x) {
                 // Exactly 0xFE: a screen copy that already holds this window
                 // (as under Wine) brings alpha 0xFF, which the player's own
                 // opaque pixels would then match.
@@ -154,12 +204,14 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
         }
     }
     const Size control = ControlSize();
+    ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
     RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
+    ::SelectClipRgn(memory.get(), nullptr);
     if (NewPlayerRendering) {
         ::GdiFlush();
-        for (int32_t y = 0; y < height; ++y) {
+        for (int32_t y = part.top; y < bottom; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
-            for (int32_t x = 0; x < width; ++x)
+            for (int32_t x = part.left; x < right; ++x)
                 if (bits_[row + size_t(x)] == backgroundCopy_[row + size_t(x)]) bits_[row + size_t(x)] = 0;
         }
     }
@@ -172,18 +224,17 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     }
 }
 
-HRGN FrameRenderer::RegionForFrame() const {
-    auto region = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
-    if (!region) return nullptr; // too wide to shape: the whole window shows
-    std::vector<uint8_t> block(sizeof(RGNDATAHEADER) + region->runs.size() * sizeof(RECT));
+HRGN FrameRenderer::RegionFor(const AlphaRegion& shape) {
+    std::vector<uint8_t>& block = regionBlock_;
+    block.resize(sizeof(RGNDATAHEADER) + shape.runs.size() * sizeof(RECT));
     auto* header = reinterpret_cast<RGNDATAHEADER*>(block.data());
     header->dwSize = sizeof(RGNDATAHEADER);
     header->iType = RDH_RECTANGLES;
-    header->nCount = DWORD(region->runs.size());
+    header->nCount = DWORD(shape.runs.size());
     header->nRgnSize = 0;
-    header->rcBound = ToRECT(region->bound);
+    header->rcBound = ToRECT(shape.bound);
     auto* rects = reinterpret_cast<RECT*>(block.data() + sizeof(RGNDATAHEADER));
-    for (size_t i = 0; i < region->runs.size(); ++i) rects[i] = ToRECT(region->runs[i]);
+    for (size_t i = 0; i < shape.runs.size(); ++i) rects[i] = ToRECT(shape.runs[i]);
     return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
 }
 
@@ -211,22 +262,49 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
         return;
     }
     BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
-    {
-        UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
-        const RECT area = ToRECT(movieArea);
-        ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
+    // An unchanged frame keeps its picture in the buffer and its region on
+    // the window: only the copy into the window (uncovered, or moved) is
+    // done again.
+    const bool redraw = !PublishedFrameHolds(lastFrameRect_);
+    UniqueGdiObject region;
+    bool sameShape = false;
+    if (redraw) {
+        contentChanged_ = false;
+        const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
+        publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+        {
+            UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
+            RECT area = ToRECT(movieArea);
+            ::IntersectRect(&area, &area, &part);
+            ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
+        }
+        const Size control = ControlSize();
+        ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
+        RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
+        ::SelectClipRgn(memory.get(), nullptr);
+        ::GdiFlush();
+        std::optional<AlphaRegion> shape = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
+        sameShape = shape && shownShape_ && shape->runs == shownShape_->runs;
+        // Too wide to shape: no region, the whole window shows.
+        if (!sameShape && shape) region.reset(RegionFor(*shape));
+        shownShape_ = std::move(shape);
     }
-    const Size control = ControlSize();
-    RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
-    ::GdiFlush();
-    UniqueGdiObject region(RegionForFrame());
 
     ColorKeyFrameActive = true;
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
     paintDC = ::BeginPaint(window_, &ps);
-    GiveWindowRegion(window_, std::move(region), true);
-    ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+    if (redraw) {
+        if (!sameShape) GiveWindowRegion(window_, std::move(region), true);
+        ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
+        // All of it is painted: the repaint that setting the region asked
+        // for would only copy the same frame again.
+        ::ValidateRect(window_, nullptr);
+    } else {
+        // The window still shows the frame except where it was uncovered.
+        const RECT& r = ps.rcPaint;
+        ::BitBlt(paintDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), r.left, r.top, SRCCOPY);
+    }
 }
 
 } // namespace ax

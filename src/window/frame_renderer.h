@@ -10,6 +10,7 @@
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
 #include "flashhost/flash_control.h"
+#include "window/alpha_scan.h"
 
 namespace ax {
 
@@ -27,6 +28,9 @@ struct PendingMoveState {
 class FrameRenderer {
 public:
     FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     bool NewPlayerRendering = false;
     COLORREF KeyColor = 0;
@@ -50,7 +54,14 @@ public:
 
 private:
     Size ControlSize() const;
-    HRGN RegionForFrame() const;
+    HRGN RegionFor(const AlphaRegion& shape);
+    // Whether the picture last published still stands for the frame in a
+    // window of this size.
+    bool PublishedFrameHolds(const Rect& window) const;
+    // The part of a buffer of this size to draw anew for the coming frame
+    // (what the control asked for since the last one, or all of it when the
+    // last picture does not stand any more); clears what was asked.
+    RECT TakeChangedPart(int32_t width, int32_t height);
 
     HWND window_;
     TShockwaveFlash& flash_;
@@ -61,6 +72,17 @@ private:
     std::vector<uint32_t> backgroundCopy_;
     Rect lastFrameRect_;
     bool paintBusy_ = false;
+    // Set when the control asks for a repaint: the next frame draws the movie
+    // anew. Until then a frame only publishes the picture it has (at the
+    // pending position, if the window is to move), with the region it has.
+    bool contentChanged_ = true;
+    RECT changedPart_{}; // in buffer pixels
+    bool changedAll_ = true;
+    Size publishedSize_;               // of the window when its picture was drawn
+    std::vector<uint8_t> regionBlock_; // kept between frames: no allocation per frame
+    // The runs of the region the window has: a frame of the same shape
+    // keeps it instead of setting it again.
+    std::optional<AlphaRegion> shownShape_;
 };
 
 } // namespace ax

@@ -195,6 +195,52 @@ TEST_F(PlayingTest, RuntimeSetsThePlayersFrameTimer) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// A movie standing still on its first frame: once drawn, the runtime asks
+// the control for no more drawings, and the window keeps showing it, also
+// after another window covered and uncovered it (in both transparent modes).
+TEST_F(PlayingTest, StillMovieIsNotDrawnAgain) {
+    for (int layered : {1, 0}) {
+        SCOPED_TRACE(layered ? "layered" : "colour key");
+        Backdrop desktop;
+        Movie m(100, 80, 24, 8);
+        Shape green;
+        green.Rect(20, 20, 40, 40, green.SolidFill({0, 200, 0}));
+        m.Place(1, m.DefineShape(green)).Action(Actions().Stop()).ShowFrame();
+        m.ShowFrame();
+        ProjectSettings s = Character();
+        s.SetUseLayeredWindow(layered);
+        PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+        // The control counts its draws in a shared block the test reads.
+        const std::string counterName = "AxE2EDrawCount" + std::to_string(layered);
+        UniqueKernelHandle mapping(
+            ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, counterName.c_str()));
+        ASSERT_TRUE(mapping);
+        UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(LONG)));
+        ASSERT_TRUE(view);
+        const volatile LONG* draws = static_cast<const volatile LONG*>(view.get());
+        ::SetEnvironmentVariableA("AX_DRAW_COUNTER", counterName.c_str());
+        RunningRuntime run(packed.Path());
+        ::SetEnvironmentVariableA("AX_DRAW_COUNTER", nullptr);
+        HWND w = Start(run);
+        ASSERT_TRUE(w);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        const LONG drawn = *draws;
+        EXPECT_GT(drawn, 0);
+        {
+            PlainWindow cover(r, RGB(0, 0, 255), false);
+            Pump(400);
+            EXPECT_TRUE(Near(ScreenPixel(r.left + 40, r.top + 40), RGB(0, 0, 255)));
+        }
+        Pump(800);
+        EXPECT_EQ(*draws, drawn);
+        EXPECT_TRUE(Near(ScreenPixel(r.left + 40, r.top + 40), kGreen))
+            << std::hex << ScreenPixel(r.left + 40, r.top + 40);
+        EXPECT_TRUE(Near(ScreenPixel(r.left + 5, r.top + 5), kDesktop));
+        EXPECT_EQ(run.Close(), 0u);
+    }
+}
+
 TEST_F(PlayingTest, FramedWindowShowsTheMovieInItsClientArea) {
     ProjectSettings s = Character();
     s.SetOpaqueWindow(1);

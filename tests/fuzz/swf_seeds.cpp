@@ -3,6 +3,7 @@
 #include <string>
 
 #include "character_movie.h"
+#include "png_writer.h"
 #include "swfgen/swfgen.h"
 
 using namespace axplayer::swfgen;
@@ -258,5 +259,45 @@ int main(int argc, char** argv) {
     )");
     lib.ShowFrame();
     Write(dir + "/library.swf", lib.Bytes(false));
+
+    // PNG and GIF data in JPEG tags, the other filters, a button state with
+    // a filter and a blend mode, PlaceObject3's later fields.
+    Movie fx(48, 40, 12, 8);
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 5);
+    std::vector<uint8_t> png = axplayer::swfdump::EncodePng(rgba, 8, 8);
+    std::vector<uint8_t> body = {200, 0};
+    body.insert(body.end(), png.begin(), png.end());
+    fx.Tag(21, body);
+    const uint8_t gif[] = {'G', 'I',  'F',  '8',  '9',  'a',  2, 0, 2, 0, 0x80, 0, 0, 0xff, 0,    0,    0,
+                           0,   0xff, 0x21, 0xf9, 4,    1,    0, 0, 1, 0, 0x2c, 0, 0, 0,    0,    2,    0,
+                           2,   0,    0x40, 2,    3,    0x44, 2, 5, 0, 0x3b};
+    body = {201, 0, sizeof gif, 0, 0, 0};
+    body.insert(body.end(), std::begin(gif), std::end(gif));
+    body.insert(body.end(), {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    fx.Tag(35, body);
+    Shape images;
+    images.Rect(0, 0, 20, 20, images.BitmapFill(200, Matrix::Scale(2, 2), false, true));
+    images.Rect(20, 0, 20, 20, images.BitmapFill(201, Matrix::Scale(4, 4), true, false));
+    uint16_t imagesId = fx.DefineShape(images);
+    Filter bevel{Filter::Bevel, {0, 0, 0}, 2, 2, 45, 2};
+    bevel.inner = true;
+    Filter gradientGlow{Filter::GradientGlow, {}, 4, 4, 30, 2};
+    gradientGlow.gradient = {{0, {0, 0, 0, 0}}, {255, {0, 255, 0}}};
+    Filter gradientBevel = gradientGlow;
+    gradientBevel.kind = Filter::GradientBevel;
+    gradientBevel.onTop = true;
+    Filter sharpen{Filter::Convolution};
+    sharpen.matrix = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    fx.PlaceWithEffects(1, imagesId, {}, {bevel, gradientGlow, gradientBevel, sharpen}, 4);
+    // DefineButton2 id 202 showing the images shape with a blur and the
+    // screen blend mode; a key condition and a last one to the end.
+    fx.Tag(34, {202, 0, 1, 0x16, 0, 0x31, uint8_t(imagesId), 0, 1, 0, 0, 0, 1, 1, 0, 0, 4, 0, 0, 0, 2, 0, 0x10,
+                4, 0, 7, 0, 4, 0x1a, 6, 7, 0, 0, 0, 8, 1, 7, 0});
+    fx.Place(2, 202);
+    // PlaceObject3: class name, visibility and background colour.
+    fx.Tag(70, {0x06, 0x68, 3, 0, 'C', 0, uint8_t(imagesId), 0, 0, 0, 0x10, 0x20, 0x30, 0x40});
+    fx.ShowFrame();
+    Write(dir + "/effects.swf", fx.Bytes(false));
     return 0;
 }

@@ -38,13 +38,13 @@ std::string EffectsText(const DisplayEffects& fx) {
 std::string PlaceText(const PlaceObjectTag& p) {
     std::string s = Format("depth %u%s", p.depth, p.move ? " move" : "");
     if (p.hasCharacter) s += Format(" character %u", p.characterId);
-    if (!p.className.empty()) s += " class \"" + p.className + "\"";
-    if (p.hasName) s += " name \"" + p.name + "\"";
+    if (!p.className.empty()) s.append(" class \"").append(p.className).append("\"");
+    if (p.hasName) s.append(" name \"").append(p.name).append("\"");
     if (p.hasRatio) s += Format(" ratio %u", p.ratio);
     if (p.clipDepth) s += Format(" clips to depth %u", p.clipDepth);
-    if (p.hasMatrix) s += "\n" + MatrixText(p.matrix);
-    if (p.hasColorTransform) s += "\n" + ColorTransformText(p.colorTransform);
-    if (p.effects) s += "\neffects:" + EffectsText(*p.effects);
+    if (p.hasMatrix) s.append("\n").append(MatrixText(p.matrix));
+    if (p.hasColorTransform) s.append("\n").append(ColorTransformText(p.colorTransform));
+    if (p.effects) s.append("\neffects:").append(EffectsText(*p.effects));
     if (p.hasVisible) s += p.visible ? "\nvisible" : "\ninvisible";
     if (p.hasBackground)
         s += Format("\nbackground #%02x%02x%02x%02x", p.background.r, p.background.g, p.background.b, p.background.a);
@@ -59,8 +59,8 @@ std::string ButtonText(const ButtonDef& b) {
                     r.states & ButtonRecord::Up ? " up" : "", r.states & ButtonRecord::Over ? " over" : "",
                     r.states & ButtonRecord::Down ? " down" : "", r.states & ButtonRecord::Hit ? " hit" : "");
         s += MatrixText(r.matrix);
-        if (!r.colorTransform.IsIdentity()) s += ", " + ColorTransformText(r.colorTransform);
-        if (r.effects) s += ", effects:" + EffectsText(*r.effects);
+        if (!r.colorTransform.IsIdentity()) s.append(", ").append(ColorTransformText(r.colorTransform));
+        if (r.effects) s.append(", effects:").append(EffectsText(*r.effects));
     }
     for (const ButtonAction& a : b.actions) {
         s += Format("\nactions on conditions 0x%02x", a.mouseConditions);
@@ -98,16 +98,13 @@ std::string DescribeTagFields(const SwfFile& file, const Tag& t) {
             s = ButtonText(ReadButton(r, t.code));
             break;
         case tag::DefineShape:
-            s = ShapeText(r, 1);
-            break;
         case tag::DefineShape2:
-            s = ShapeText(r, 2);
-            break;
         case tag::DefineShape3:
-            s = ShapeText(r, 3);
-            break;
         case tag::DefineShape4:
-            s = ShapeText(r, 4);
+            s = ShapeText(r, t.code == tag::DefineShape    ? 1
+                             : t.code == tag::DefineShape2 ? 2
+                             : t.code == tag::DefineShape3 ? 3
+                                                           : 4);
             break;
         default:
             return {};
@@ -120,7 +117,7 @@ std::string DescribeTagFields(const SwfFile& file, const Tag& t) {
     while (at <= s.size()) {
         size_t nl = s.find('\n', at);
         if (nl == std::string::npos) nl = s.size();
-        out += "- " + s.substr(at, nl - at) + "\n";
+        out.append("- ").append(s, at, nl - at).append("\n");
         at = nl + 1;
     }
     return out;

@@ -49,6 +49,7 @@ public:
 
     void SetVariable(const std::string& path, const std::string& value) override {
         state_.variables[path] = value;
+        NeedsRedraw = true; // the engine cannot tell whether a variable shows
         if (path == "geturl" && OnGetUrl) OnGetUrl(value, "target");
         if (path == "readtext" && OnReadText) {
             std::string text;
@@ -84,6 +85,8 @@ public:
             for (int x = 0; x < std::min(2 * kSquareSize, target.width); ++x)
                 row[x] = x < kSquareSize ? kRed : kHalfGreen;
         }
+        if (kSquareSize < target.height && int(frame_) < target.width)
+            target.pixels[static_cast<ptrdiff_t>(kSquareSize) * target.strideWords + frame_] = kRed;
     }
 
 private:

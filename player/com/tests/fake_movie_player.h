@@ -11,7 +11,8 @@ namespace axplayer::testing {
 // Movie facts the fake reports.
 inline constexpr uint32_t kFakeBackgroundRgb = 0x112233;
 inline constexpr double kFakeFrameRate = 20;
-// The picture: an opaque red square and a half-transparent green one beside it.
+// The picture: an opaque red square and a half-transparent green one beside
+// it, and below the red one a red pixel in the column of the frame number.
 inline constexpr int kSquareSize = 10;
 inline constexpr uint32_t kRed = 0xFFFF0000;
 inline constexpr uint32_t kHalfGreen = 0x80008000; // premultiplied

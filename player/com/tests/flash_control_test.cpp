@@ -303,6 +303,28 @@ TEST_F(FlashControlTest, ActivatesWindowlessWhenTheSiteAgrees) {
     EXPECT_EQ(kUntouched, buffer.At(site.position.left - 1, site.position.top));
 }
 
+// Each frame of the fake moves one pixel: the site is asked to repaint the
+// old and the new place of it, nothing else; a stopped movie asks for nothing.
+TEST_F(FlashControlTest, FramesAskForTheChangedRectangleOnly) {
+    Activate(true);
+    LoadMovie();
+    int before = site.invalidations;
+    PumpMessages(300);
+    ASSERT_GT(site.invalidations, before);
+    const RECT& r = site.lastInvalidated;
+    EXPECT_EQ(site.position.top + kSquareSize, r.top);
+    EXPECT_EQ(1, r.bottom - r.top);
+    EXPECT_LE(r.right - r.left, kSquareSize);
+    EXPECT_GE(r.left, site.position.left);
+
+    // Stopped, and a variable set that the engine must assume may show.
+    EXPECT_EQ(S_OK, flash->Stop());
+    before = site.invalidations;
+    EXPECT_EQ(S_OK, flash->SetVariable(Bstr(L"shown").value, Bstr(L"no").value));
+    PumpMessages(300);
+    EXPECT_EQ(before, site.invalidations);
+}
+
 TEST_F(FlashControlTest, ActivatesInAChildWindowWhenTheSiteRefusesWindowless) {
     LoadMovie();
     Activate(false);

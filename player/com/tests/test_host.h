@@ -23,6 +23,7 @@ public:
 
     bool allowWindowless = true;
     int invalidations = 0;
+    RECT lastInvalidated = {};
     bool activatedWindowless = false;
     bool hasCapture = false;
     RECT position = {10, 20, 110, 120};
@@ -73,8 +74,9 @@ public:
     STDMETHODIMP SetFocus(BOOL) override { return S_OK; }
     STDMETHODIMP GetDC(LPCRECT, DWORD, HDC* dc) override;
     STDMETHODIMP ReleaseDC(HDC dc) override;
-    STDMETHODIMP InvalidateRect(LPCRECT, BOOL) override {
+    STDMETHODIMP InvalidateRect(LPCRECT rect, BOOL) override {
         ++invalidations;
+        lastInvalidated = rect ? *rect : position;
         return S_OK;
     }
     STDMETHODIMP InvalidateRgn(HRGN, BOOL) override {

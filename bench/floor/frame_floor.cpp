@@ -1,0 +1,141 @@
+// The platform's floor for a desktop character of 400 x 400 pixels at 24
+// frames a second, for bench/frame_cpu_bench.sh: a frame computed once is
+// published on every tick of a 41 ms timer, through UpdateLayeredWindow with
+// per-pixel alpha ("layered"), or by setting a region computed once and
+// copying the frame into the window ("colourkey"). Runs until closed.
+// Usage: frame_floor layered|colourkey
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 400;
+constexpr UINT kFramePeriodMs = 41; // what the player's timer gets at 24 frames a second
+
+struct Floor {
+    bool layered = true;
+    HDC memory = nullptr;
+    HRGN shape = nullptr;
+};
+
+Floor floorState;
+
+// A premultiplied ellipse with soft edges, like a character's body.
+void PaintFrame(uint32_t* bits) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            double dx = (x - 200) / 150.0, dy = (y - 210) / 180.0;
+            double edge = (1.0 - (dx * dx + dy * dy)) * 150.0;
+            uint32_t a = edge >= 1 ? 255 : edge <= 0 ? 0 : uint32_t(edge * 255);
+            uint32_t g = 140 * a / 255, r = 30 * a / 255, b = 60 * a / 255;
+            bits[y * kSize + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+}
+
+// One rectangle per run of painted pixels in each row.
+HRGN ShapeOf(const uint32_t* bits) {
+    std::vector<RECT> runs;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize;) {
+            if (!(bits[y * kSize + x] >> 24)) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < kSize && (bits[y * kSize + x] >> 24)) ++x;
+            runs.push_back({start, y, x, y + 1});
+        }
+    std::vector<uint8_t> block(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(block.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = DWORD(runs.size());
+    header->rcBound = {0, 0, kSize, kSize};
+    std::memcpy(block.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
+    return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
+}
+
+void Publish(HWND window) {
+    if (floorState.layered) {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        POINT destination{r.left, r.top}, source{0, 0};
+        SIZE size{kSize, kSize};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::UpdateLayeredWindow(window, nullptr, &destination, &size, floorState.memory, &source, 0, &blend, ULW_ALPHA);
+        return;
+    }
+    // The window owns the region it is given: hand it a copy each frame.
+    HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(copy, floorState.shape, nullptr, RGN_COPY);
+    ::SetWindowRgn(window, copy, TRUE);
+    HDC dc = ::GetDC(window);
+    ::BitBlt(dc, 0, 0, kSize, kSize, floorState.memory, 0, 0, SRCCOPY);
+    ::ReleaseDC(window, dc);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        Publish(window);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        ::BeginPaint(window, &ps);
+        ::EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    floorState.layered = std::strstr(commandLine, "colourkey") == nullptr;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "AxFrameFloor";
+    ::RegisterClassA(&wc);
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - kSize) / 2, y = (::GetSystemMetrics(SM_CYSCREEN) - kSize) / 2;
+    HWND window = ::CreateWindowExA(floorState.layered ? WS_EX_LAYERED : 0, wc.lpszClassName, "frame floor", WS_POPUP,
+                                    x, y, kSize, kSize, nullptr, nullptr, instance, nullptr);
+    if (!window) return 1;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kSize;
+    info.bmiHeader.biHeight = -kSize; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    floorState.memory = ::CreateCompatibleDC(nullptr);
+    HBITMAP frame = ::CreateDIBSection(floorState.memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!frame || !bits) return 1;
+    HGDIOBJ old = ::SelectObject(floorState.memory, frame);
+    PaintFrame(static_cast<uint32_t*>(bits));
+    if (!floorState.layered) floorState.shape = ShapeOf(static_cast<uint32_t*>(bits));
+
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    Publish(window);
+    ::SetTimer(window, 1, kFramePeriodMs, nullptr);
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    ::SelectObject(floorState.memory, old);
+    ::DeleteObject(frame);
+    ::DeleteDC(floorState.memory);
+    if (floorState.shape) ::DeleteObject(floorState.shape);
+    return 0;
+}
