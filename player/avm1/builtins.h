@@ -18,6 +18,7 @@ void InstallMathBuiltins(Vm& vm);    // Math, Date
 void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
 void InstallDataBuiltins(Vm& vm);    // LoadVars, Color
 void InstallClipBindings(Vm& vm);    // MovieClip
+void InstallSoundBuiltins(Vm& vm);   // Sound
 
 // A row of a built-in's method table.
 using NativeMethod = Vm::NativeMethodEntry;

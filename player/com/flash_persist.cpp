@@ -10,6 +10,7 @@
 #include "base/unique_handle.h"
 #include "com_guard.h"
 #include "flash_control.h"
+#include "gdi_canvas.h"
 #include "avm1/url_variables.h"
 #include "wide_text.h"
 
@@ -138,6 +139,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     // Key.isDown asks the system, as the player does, so the host's key
     // redirections apply.
     player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
+    player->Device = std::make_shared<GdiCanvas>();
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
     pendingVariables_.clear();

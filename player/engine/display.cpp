@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/text_field.h"
 #include "render/shape_renderer.h"
 
 namespace axplayer {
@@ -83,7 +84,12 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     case Character::Kind::Button:
         obj = std::make_shared<ButtonObject>(stage, c.button);
         break;
+    case Character::Kind::EditText:
+        obj = std::make_shared<TextFieldObject>(stage, c.editText);
+        break;
     case Character::Kind::Bitmap:
+    case Character::Kind::Sound:
+    case Character::Kind::Font:
     case Character::Kind::Other:
         obj = std::make_shared<OtherObject>(stage);
         break;
@@ -185,6 +191,8 @@ void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
             Place(c.place);
         else if (c.kind == FrameCommand::Kind::Remove)
             RemoveDepth(c.depth);
+        else if (c.kind == FrameCommand::Kind::StartSound || c.kind == FrameCommand::Kind::StreamBlock)
+            stage_.FrameSound(this, c);
     }
     stage_.MarkDirty();
 }

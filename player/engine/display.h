@@ -38,11 +38,13 @@ public:
     // the player queues its construction, load and unload events.
     virtual void ClipStarted(Clip* clip) = 0;
     virtual void ClipRemoved(Clip* clip) = 0;
+    // A StartSound or SoundStreamBlock command of the clip's frame.
+    virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
-    enum class Kind { Shape, Clip, Button, Other };
+    enum class Kind { Shape, Clip, Button, Text, Other };
     DisplayObject(Kind k, Stage& stage) : kind(k), stage_(stage) {}
     virtual ~DisplayObject();
 
@@ -140,6 +142,7 @@ public:
     uint32_t FrameCount() const { return static_cast<uint32_t>(timeline_->frames.size()); }
     bool Playing() const { return playing_; }
     const DisplayList& Children() const { return displayList_; }
+    const TimelineDef& Timeline() const { return *timeline_; }
     // Removes every child (the player is going away or the clip is removed).
     void Release();
     bool LocalBounds(Rect& out) const override;

@@ -10,10 +10,9 @@
 #include <stdexcept>
 
 #include "swfgen/avm1_assembler.h"
+#include "swfgen/encoding.h"
 
 namespace axplayer::swfgen {
-
-namespace {
 
 int32_t Twips(double px) { return static_cast<int32_t>(std::lround(px * 20)); }
 
@@ -59,6 +58,8 @@ void WriteMatrix(BitWriter& w, const Matrix& m) {
     w.SB(n, ty);
     w.Align();
 }
+
+namespace {
 
 void WriteColorTransform(BitWriter& w, const ColorTransform& c, bool alpha) {
     auto mult = [](double v) { return static_cast<int32_t>(std::lround(v * 256)); };
@@ -890,18 +891,7 @@ uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>&
 }
 
 uint16_t Movie::DefineSound(const std::vector<uint8_t>& samples, int rate) {
-    uint16_t id = nextId_++;
-    BitWriter w;
-    w.U16(id);
-    int rateCode = rate >= 44100 ? 3 : rate >= 22050 ? 2 : rate >= 11025 ? 1 : 0;
-    w.UB(4, 3); // uncompressed, little-endian
-    w.UB(2, rateCode);
-    w.UB(1, 0); // 8-bit
-    w.UB(1, 0); // mono
-    w.U32(uint32_t(samples.size()));
-    w.Bytes(samples);
-    Tag(14, w.Data());
-    return id;
+    return DefineSoundData(3, rate, false, false, uint32_t(samples.size()), samples); // uncompressed, little-endian
 }
 
 Movie& Movie::DoInitAction(uint16_t spriteId, const Actions& a) {

@@ -81,6 +81,10 @@ public:
                 row[x] = x < kSquareSize ? kRed : kHalfGreen;
         }
     }
+    bool MixAudio(int16_t* out, size_t frames) override {
+        std::fill_n(out, frames * 2, int16_t(0));
+        return false;
+    }
 
 private:
     MovieInfo info_;
