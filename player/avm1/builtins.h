@@ -16,7 +16,8 @@ void InstallArrayBuiltins(Vm& vm);   // Array
 void InstallStringBuiltins(Vm& vm);  // String, Number, Boolean
 void InstallMathBuiltins(Vm& vm);    // Math, Date
 void InstallInputBuiltins(Vm& vm);   // Key, Mouse, Stage, System, AsBroadcaster
-void InstallDataBuiltins(Vm& vm);    // LoadVars, Color
+void InstallDataBuiltins(Vm& vm);    // LoadVars, SharedObject, Color
+void InstallXmlBuiltins(Vm& vm);     // XMLNode, XML
 void InstallClipBindings(Vm& vm);    // MovieClip
 void InstallSoundBuiltins(Vm& vm);   // Sound
 
@@ -24,6 +25,9 @@ void InstallSoundBuiltins(Vm& vm);   // Sound
 using NativeMethod = Vm::NativeMethodEntry;
 
 inline Value Arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
+// load(url) of LoadVars and XML: reads the url through the host and calls
+// self.onData(text) on the next frame.
+Value LoadText(Vm& vm, const Value& self, std::span<const Value> args);
 // A class: the constructor function on _global, its prototype object and
 // the prototype's hidden constructor link.
 FunctionObject* DefineClass(Vm& vm, const std::string& name, NativeFn ctor, Object* proto);

@@ -1,5 +1,5 @@
-// LoadVars (url-encoded variables from a file the host reads) and Color
-// (a clip's colour transform).
+// LoadVars (url-encoded variables from a file the host reads), SharedObject
+// (local data kept for the run) and Color (a clip's colour transform).
 #include <cmath>
 
 #include "avm1/builtins.h"
@@ -16,23 +16,6 @@ void Decode(Vm& vm, const Value& self, const std::string& text) {
 Value DecodeMethod(Vm& vm, const Value& self, std::span<const Value> args) {
     Decode(vm, self, vm.ToString(Arg(args, 0)));
     return {};
-}
-
-// The player answers a load later, never inside the call: onData gets the
-// text (undefined when it could not be read) on the next frame.
-Value Load(Vm& vm, const Value& self, std::span<const Value> args) {
-    if (!self.IsObject()) return Value::Bool(false);
-    std::string text;
-    bool ok = vm.host.ReadText(vm.ToString(Arg(args, 0)), text);
-    vm.CheckStringLength(text.size());
-    vm.SetMember(self, "loaded", Value::Bool(false));
-    Vm::Timer t;
-    t.target = self;
-    t.method = "onData";
-    t.args.push_back(ok ? Value::String(std::move(text)) : Value());
-    t.once = true;
-    vm.AddTimer(std::move(t));
-    return Value::Bool(true);
 }
 
 Value OnData(Vm& vm, const Value& self, std::span<const Value> args) {
@@ -57,6 +40,44 @@ Value Encode(Vm& vm, const Value& self, std::span<const Value>) {
         if (!v.IsObject() || v.AsObject()->cls != Object::Class::Function) pairs.emplace_back(*it, vm.ToString(v));
     }
     return vm.MakeString(EncodeUrlVariables(pairs));
+}
+
+// ---- SharedObject
+// getLocal gives one object per name for the whole run; nothing reaches
+// the disk, so data does not outlive the player. flush reports success, as
+// the player does when the user allows local storage.
+
+Value GetLocal(Vm& vm, const Value& self, std::span<const Value> args) {
+    std::string name = vm.ToString(Arg(args, 0));
+    // Names the player refuses: it answers null.
+    if (name.empty() || name.find_first_of("~%&\\;:\"',<>?# ") != std::string::npos) return Value::Null();
+    std::string key = "__local__" + name + "|" + (Arg(args, 1).IsUndefined() ? "" : vm.ToString(args[1]));
+    Object* ctor = self.AsObject();
+    if (!ctor) return Value::Null();
+    if (Property* known = ctor->Find(key)) return known->value;
+    Object* so = vm.NewObject(vm.GetMember(self, "prototype").AsObject());
+    so->Put("data", Value::From(vm.NewObject()), prop::DontDelete);
+    ctor->Put(key, Value::From(so), prop::DontEnum | prop::DontDelete);
+    return Value::From(so);
+}
+
+Value Flush(Vm&, const Value&, std::span<const Value>) { return Value::Bool(true); }
+
+Value ClearData(Vm& vm, const Value& self, std::span<const Value>) {
+    if (Object* o = self.AsObject()) o->Put("data", Value::From(vm.NewObject()), prop::DontDelete);
+    return {};
+}
+
+// What the data would take on disk: the names and texts of its members.
+Value GetSize(Vm& vm, const Value& self, std::span<const Value>) {
+    Value data = vm.GetMember(self, "data");
+    Object* o = data.AsObject();
+    if (!o) return Value::Number(0);
+    std::vector<std::string> names;
+    o->OwnNames(names);
+    double size = 0;
+    for (const std::string& n : names) size += double(n.size() + vm.ToStringQuiet(vm.GetMember(data, n)).size());
+    return Value::Number(size);
 }
 
 // ---- Color
@@ -127,13 +148,38 @@ Value Nothing(Vm&, const Value&, std::span<const Value>) { return {}; }
 
 } // namespace
 
+// The player answers a load later, never inside the call: onData gets the
+// text (undefined when it could not be read) on the next frame.
+Value LoadText(Vm& vm, const Value& self, std::span<const Value> args) {
+    if (!self.IsObject()) return Value::Bool(false);
+    std::string text;
+    bool ok = vm.host.ReadText(vm.ToString(Arg(args, 0)), text);
+    vm.CheckStringLength(text.size());
+    vm.SetMember(self, "loaded", Value::Bool(false));
+    Vm::Timer t;
+    t.target = self;
+    t.method = "onData";
+    t.args.push_back(ok ? Value::String(std::move(text)) : Value());
+    t.once = true;
+    vm.AddTimer(std::move(t));
+    return Value::Bool(true);
+}
+
 void InstallDataBuiltins(Vm& vm) {
     Object* lv = vm.NewObject();
-    const NativeMethod loadVars[] = {{"load", Load},       {"decode", DecodeMethod},    {"onData", OnData},
+    const NativeMethod loadVars[] = {{"load", LoadText},   {"decode", DecodeMethod},    {"onData", OnData},
                                      {"toString", Encode}, {"getBytesLoaded", Nothing}, {"getBytesTotal", Nothing}};
     vm.Methods(lv, loadVars);
     for (const char* name : {"send", "sendAndLoad", "addRequestHeader"}) vm.Unimplemented(lv, "LoadVars", name);
     DefineClass(vm, "LoadVars", Nothing, lv);
+
+    Object* shared = vm.NewObject();
+    const NativeMethod sharedObjects[] = {{"flush", Flush}, {"clear", ClearData}, {"getSize", GetSize}};
+    vm.Methods(shared, sharedObjects);
+    for (const char* name : {"connect", "send", "close"}) vm.Unimplemented(shared, "SharedObject", name);
+    FunctionObject* sharedClass = DefineClass(vm, "SharedObject", Nothing, shared);
+    vm.Method(sharedClass, "getLocal", GetLocal);
+    vm.Unimplemented(sharedClass, "SharedObject", "getRemote");
 
     Object* color = vm.NewObject();
     const NativeMethod colors[] = {

@@ -58,11 +58,44 @@ Value Initialize(Vm& vm, const Value&, std::span<const Value> args) {
     return {};
 }
 
+// ---- Selection: which clip has the focus. Text fields and their caret
+// come with the text classes; until then there is no caret to report.
+
+Value GetFocus(Vm& vm, const Value& self, std::span<const Value>) {
+    Value focus = vm.GetMember(self, "__focus__");
+    ScriptTarget* t = vm.TargetOf(focus);
+    return t && !t->IsRemoved() ? Value::String(t->DotPath()) : Value::Null();
+}
+
+Value SetFocus(Vm& vm, const Value& self, std::span<const Value> args) {
+    Value target = Arg(args, 0);
+    ScriptTarget* t = nullptr;
+    if (target.IsString())
+        t = ResolveTarget(vm.host.RootClip(), target.Str());
+    else if (!target.IsNullish())
+        t = vm.TargetOf(target);
+    Object* o = self.AsObject();
+    if (!o || (!t && !target.IsNullish())) return Value::Bool(false);
+    Value before = vm.GetMember(self, "__focus__");
+    Value now = vm.ClipValue(t);
+    o->Put("__focus__", now, prop::DontEnum);
+    Value change[] = {before.IsObject() ? before : Value::Null(), now};
+    vm.Broadcast(o, "onSetFocus", change);
+    return Value::Bool(true);
+}
+
+Value NoCaret(Vm&, const Value&, std::span<const Value>) { return Value::Number(-1); }
+
 // ---- Key
 
 Value IsDown(Vm& vm, const Value&, std::span<const Value> args) {
     int code = ToInt32(vm.ToNumber(Arg(args, 0)));
     return Value::Bool(code > 0 && code < 256 && vm.host.IsKeyDown(code));
+}
+
+Value IsToggled(Vm& vm, const Value&, std::span<const Value> args) {
+    int code = ToInt32(vm.ToNumber(Arg(args, 0)));
+    return Value::Bool(code > 0 && code < 256 && vm.host.IsKeyToggled(code));
 }
 
 Value GetCode(Vm& vm, const Value&, std::span<const Value>) { return Value::Number(vm.lastKeyCode); }
@@ -139,7 +172,7 @@ void InstallInputBuiltins(Vm& vm) {
     vm.Method(key, "isDown", IsDown);
     vm.Method(key, "getCode", GetCode);
     vm.Method(key, "getAscii", GetAscii);
-    vm.Unimplemented(key, "Key", "isToggled");
+    vm.Method(key, "isToggled", IsToggled);
     const std::pair<const char*, int> keys[] = {
         {"BACKSPACE", 8}, {"CAPSLOCK", 20}, {"CONTROL", 17}, {"DELETEKEY", 46}, {"DOWN", 40}, {"END", 35},
         {"ENTER", 13},    {"ESCAPE", 27},   {"HOME", 36},    {"INSERT", 45},    {"LEFT", 37}, {"PGDN", 34},
@@ -163,6 +196,13 @@ void InstallInputBuiltins(Vm& vm) {
     stage->Put("scaleMode", Value::String("showAll"), prop::DontEnum);
     stage->Put("align", Value::String(""), prop::DontEnum);
     stage->Put("showMenu", Value::Bool(true), prop::DontEnum);
+
+    Object* selection = vm.NewObject();
+    g->Put("Selection", Value::From(selection), prop::DontEnum);
+    MakeBroadcaster(vm, selection);
+    const NativeMethod focus[] = {{"getFocus", GetFocus},   {"setFocus", SetFocus},     {"getBeginIndex", NoCaret},
+                                  {"getEndIndex", NoCaret}, {"getCaretIndex", NoCaret}, {"setSelection", Nothing}};
+    vm.Methods(selection, focus);
 
     Object* system = vm.NewObject();
     g->Put("System", Value::From(system), prop::DontEnum);

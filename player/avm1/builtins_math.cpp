@@ -1,5 +1,6 @@
 // Math and Date.
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -116,6 +117,15 @@ double Make(double year, double month, double day, double h, double mi, double s
     return days * 86400000 + h * 3600000 + mi * 60000 + s * 1000 + ms;
 }
 
+// Make over script numbers: NaN for fields that are not finite or lie
+// beyond any real date (the calendar arithmetic would overflow).
+double MakeTime(double (&f)[7]) {
+    if (!std::all_of(std::begin(f), std::end(f), [](double x) { return std::isfinite(x) && std::fabs(x) < 1e12; }))
+        return std::nan("");
+    for (double& x : f) x = std::trunc(x);
+    return Make(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+}
+
 double TimeOf(const Value& self) {
     Object* o = self.AsObject();
     return o && o->cls == Object::Class::Date ? o->primitive.Num() : std::nan("");
@@ -133,7 +143,7 @@ Value DateCtor(Vm& vm, const Value&, std::span<const Value> args) {
         double f[7] = {0, 0, 1, 0, 0, 0, 0};
         for (size_t i = 0; i < 7 && i < args.size(); ++i) f[i] = vm.ToNumber(args[i]);
         if (f[0] >= 0 && f[0] < 100) f[0] += 1900;
-        t = Make(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+        t = MakeTime(f);
         t -= LocalOffsetMs(t);
     }
     d->primitive = Value::Number(t);
@@ -154,6 +164,48 @@ Value SetTime(Vm& vm, const Value& self, std::span<const Value> args) {
     if (!o || o->cls != Object::Class::Date) return {};
     o->primitive = Value::Number(vm.ToNumber(Arg(args, 0)));
     return o->primitive;
+}
+
+// setHours(h, m, s, ms) and the like: the fields from `First` on, at most
+// `Count` of them, are given; the others keep their value.
+enum DateField { Year, Month, Day, Hours, Minutes, Seconds, Millis };
+template <DateField First, int Count, bool Utc> Value Setter(Vm& vm, const Value& self, std::span<const Value> args) {
+    Object* o = self.AsObject();
+    if (!o || o->cls != Object::Class::Date) return {};
+    double t = o->primitive.Num();
+    // An invalid date only takes a new year.
+    if (std::isnan(t) && First != Year) return o->primitive;
+    if (std::isnan(t)) t = 0;
+    if (!Utc) t += LocalOffsetMs(t);
+    Fields f = Split(t);
+    double v[] = {f.year, f.month, f.day, f.hours, f.minutes, f.seconds, f.ms};
+    v[First] = std::nan(""); // no argument: an invalid date
+    for (size_t i = 0; i < size_t(Count) && i < args.size(); ++i) v[First + i] = vm.ToNumber(args[i]);
+    double r = MakeTime(v);
+    if (!Utc) r -= LocalOffsetMs(r);
+    if (!(std::fabs(r) <= 8.64e15)) r = std::nan("");
+    o->primitive = Value::Number(r);
+    return o->primitive;
+}
+
+// setYear: two-digit years are of the 1900s.
+Value SetYear(Vm& vm, const Value& self, std::span<const Value> args) {
+    double y = vm.ToNumber(Arg(args, 0));
+    Value year[] = {Value::Number(y >= 0 && y < 100 ? y + 1900 : y)};
+    return Setter<Year, 1, false>(vm, self, year);
+}
+
+Value TimezoneOffset(Vm&, const Value& self, std::span<const Value>) {
+    double t = TimeOf(self);
+    return Value::Number(std::isnan(t) ? t : -LocalOffsetMs(t) / 60000);
+}
+
+// Date.UTC(year, month[, day, h, m, s, ms]): milliseconds, no object.
+Value DateUtc(Vm& vm, const Value&, std::span<const Value> args) {
+    double f[7] = {0, 0, 1, 0, 0, 0, 0};
+    for (size_t i = 0; i < 7 && i < args.size(); ++i) f[i] = vm.ToNumber(args[i]);
+    if (f[0] >= 0 && f[0] < 100) f[0] += 1900;
+    return Value::Number(MakeTime(f));
 }
 
 Value DateToString(Vm&, const Value& self, std::span<const Value>) {
@@ -230,11 +282,28 @@ void InstallMathBuiltins(Vm& vm) {
         {"getUTCMilliseconds", Getter<&Fields::ms, true>},
     };
     vm.Methods(p, dates);
+    const NativeMethod setters[] = {
+        {"setFullYear", Setter<Year, 3, false>},
+        {"setYear", SetYear},
+        {"setMonth", Setter<Month, 2, false>},
+        {"setDate", Setter<Day, 1, false>},
+        {"setHours", Setter<Hours, 4, false>},
+        {"setMinutes", Setter<Minutes, 3, false>},
+        {"setSeconds", Setter<Seconds, 2, false>},
+        {"setMilliseconds", Setter<Millis, 1, false>},
+        {"setUTCFullYear", Setter<Year, 3, true>},
+        {"setUTCMonth", Setter<Month, 2, true>},
+        {"setUTCDate", Setter<Day, 1, true>},
+        {"setUTCHours", Setter<Hours, 4, true>},
+        {"setUTCMinutes", Setter<Minutes, 3, true>},
+        {"setUTCSeconds", Setter<Seconds, 2, true>},
+        {"setUTCMilliseconds", Setter<Millis, 1, true>},
+        {"getTimezoneOffset", TimezoneOffset},
+    };
+    vm.Methods(p, setters);
     FunctionObject* date = DefineClass(vm, "Date", DateCtor, p);
     date->constructsItself = true;
-    for (const char* name : {"setFullYear", "setMonth", "setDate", "setHours", "setMinutes", "setSeconds",
-                             "setMilliseconds", "getTimezoneOffset", "setUTCFullYear", "setUTCHours"})
-        vm.Unimplemented(p, "Date", name);
+    vm.Method(date, "UTC", DateUtc);
 }
 
 } // namespace axplayer::avm1

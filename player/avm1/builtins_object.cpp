@@ -190,6 +190,7 @@ void InstallBuiltins(Vm& vm) {
     InstallClipBindings(vm);
     InstallDataBuiltins(vm);
     InstallSoundBuiltins(vm);
+    InstallXmlBuiltins(vm);
 }
 
 } // namespace axplayer::avm1

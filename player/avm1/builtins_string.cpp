@@ -1,8 +1,9 @@
 // String, Number and Boolean: conversion functions, wrapper objects and
-// their methods. Strings are handled as bytes.
+// their methods. Characters are counted as script_chars.h says.
 #include <cmath>
 
 #include "avm1/builtins.h"
+#include "avm1/script_chars.h"
 
 namespace axplayer::avm1 {
 
@@ -33,18 +34,21 @@ Value StringCtor(Vm& vm, const Value& self, std::span<const Value> args) {
 
 Value StringValue(Vm& vm, const Value& self, std::span<const Value>) { return Value::String(Text(vm, self)); }
 
+// The characters a method works on (see script_chars.h).
+ScriptChars Chars(Vm& vm, const Value& self) { return ScriptChars(Text(vm, self), vm.version); }
+
 Value CharAt(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     double i = std::trunc(vm.ToNumber(Arg(args, 0)));
     if (!(i >= 0 && i < double(s.size()))) return Value::String("");
-    return Value::String(s.substr(size_t(i), 1));
+    return Value::String(s.Slice(size_t(i), size_t(i) + 1));
 }
 
 Value CharCodeAt(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     double i = std::trunc(vm.ToNumber(Arg(args, 0)));
     if (!(i >= 0 && i < double(s.size()))) return Value::Number(std::nan(""));
-    return Value::Number(static_cast<unsigned char>(s[size_t(i)]));
+    return Value::Number(s[size_t(i)]);
 }
 
 Value Concat(Vm& vm, const Value& self, std::span<const Value> args) {
@@ -57,24 +61,24 @@ Value Concat(Vm& vm, const Value& self, std::span<const Value> args) {
 }
 
 Value IndexOf(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self), what = vm.ToString(Arg(args, 0));
+    ScriptChars s = Chars(vm, self), what(vm.ToString(Arg(args, 0)), vm.version);
     double from = args.size() > 1 ? std::trunc(vm.ToNumber(args[1])) : 0;
     if (!(from >= 0)) from = 0;
     if (from > double(s.size())) return Value::Number(-1);
-    size_t at = s.find(what, size_t(from));
-    return Value::Number(at == std::string::npos ? -1 : double(at));
+    size_t at = s.Units().find(what.Units(), size_t(from));
+    return Value::Number(at == std::u16string::npos ? -1 : double(at));
 }
 
 Value LastIndexOf(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self), what = vm.ToString(Arg(args, 0));
-    size_t from = std::string::npos;
+    ScriptChars s = Chars(vm, self), what(vm.ToString(Arg(args, 0)), vm.version);
+    size_t from = std::u16string::npos;
     if (args.size() > 1) {
         double d = std::trunc(vm.ToNumber(args[1]));
         if (d < 0) return Value::Number(-1);
         if (d < double(s.size())) from = size_t(d);
     }
-    size_t at = s.rfind(what, from);
-    return Value::Number(at == std::string::npos ? -1 : double(at));
+    size_t at = s.Units().rfind(what.Units(), from);
+    return Value::Number(at == std::u16string::npos ? -1 : double(at));
 }
 
 size_t Index(Vm& vm, const Value& v, size_t size, bool negativeFromEnd) {
@@ -85,79 +89,66 @@ size_t Index(Vm& vm, const Value& v, size_t size, bool negativeFromEnd) {
 }
 
 Value Slice(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     size_t b = Index(vm, Arg(args, 0), s.size(), true);
     size_t e = Arg(args, 1).IsUndefined() ? s.size() : Index(vm, args[1], s.size(), true);
-    return Value::String(b < e ? s.substr(b, e - b) : "");
+    return Value::String(s.Slice(b, e));
 }
 
 Value Substring(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     size_t b = Index(vm, Arg(args, 0), s.size(), false);
     size_t e = Arg(args, 1).IsUndefined() ? s.size() : Index(vm, args[1], s.size(), false);
     if (b > e) std::swap(b, e);
-    return Value::String(s.substr(b, e - b));
+    return Value::String(s.Slice(b, e));
 }
 
 Value Substr(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     size_t b = Index(vm, Arg(args, 0), s.size(), true);
     double n = Arg(args, 1).IsUndefined() ? double(s.size()) : std::trunc(vm.ToNumber(args[1]));
     if (!(n > 0)) return Value::String("");
-    return Value::String(s.substr(b, size_t(std::min(n, double(s.size() - b)))));
+    return Value::String(s.Slice(b, b + size_t(std::min(n, double(s.size() - b)))));
 }
 
 Value Split(Vm& vm, const Value& self, std::span<const Value> args) {
-    std::string s = Text(vm, self);
+    ScriptChars s = Chars(vm, self);
     ArrayObject* out = vm.NewArray();
     if (Arg(args, 0).IsUndefined()) {
-        out->items.push_back(Value::String(s));
+        out->items.push_back(Value::String(s.Slice(0, s.size())));
         return Value::From(out);
     }
-    std::string sep = vm.ToString(args[0]);
+    ScriptChars sep(vm.ToString(args[0]), vm.version);
     double limit = args.size() > 1 && !args[1].IsUndefined() ? vm.ToNumber(args[1]) : 4294967295.0;
     auto room = [&] { return double(out->items.size()) < limit; };
-    if (sep.empty()) {
-        for (size_t i = 0; i < s.size() && room(); ++i) out->items.push_back(Value::String(s.substr(i, 1)));
+    if (sep.size() == 0) {
+        for (size_t i = 0; i < s.size() && room(); ++i) out->items.push_back(Value::String(s.Slice(i, i + 1)));
         return Value::From(out);
     }
     size_t start = 0;
     while (room()) {
-        size_t at = s.find(sep, start);
-        out->items.push_back(Value::String(s.substr(start, at == std::string::npos ? std::string::npos : at - start)));
-        if (at == std::string::npos) break;
+        size_t at = s.Units().find(sep.Units(), start);
+        out->items.push_back(Value::String(s.Slice(start, at == std::u16string::npos ? s.size() : at)));
+        if (at == std::u16string::npos) break;
         start = at + sep.size();
     }
     return Value::From(out);
 }
 
-Value ToLower(Vm& vm, const Value& self, std::span<const Value>) {
-    std::string s = Text(vm, self);
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return Value::String(s);
-}
+Value ToLower(Vm& vm, const Value& self, std::span<const Value>) { return Value::String(Chars(vm, self).LowerCase()); }
 
-Value ToUpper(Vm& vm, const Value& self, std::span<const Value>) {
-    std::string s = Text(vm, self);
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return Value::String(s);
-}
+Value ToUpper(Vm& vm, const Value& self, std::span<const Value>) { return Value::String(Chars(vm, self).UpperCase()); }
 
 Value FromCharCode(Vm& vm, const Value&, std::span<const Value> args) {
     std::string s;
-    for (const Value& v : args) {
-        uint32_t c = uint32_t(ToInt32(vm.ToNumber(v))) & 0xffff;
-        // UTF-8, as SWF 6 and later keep text.
-        if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | c >> 6);
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xE0 | c >> 12);
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
+    if (vm.version >= 6) {
+        // Units of UTF-16, so that a surrogate pair given as two codes joins.
+        std::u16string units;
+        for (const Value& v : args)
+            if (char16_t c = char16_t(uint32_t(ToInt32(vm.ToNumber(v))) & 0xFFFF)) units += c;
+        s = ScriptChars::Utf8(units);
+    } else {
+        for (const Value& v : args) s += ScriptChars::FromCode(uint32_t(ToInt32(vm.ToNumber(v))), vm.version, true);
     }
     return vm.MakeString(s);
 }

@@ -7,6 +7,7 @@
 
 #include "avm1/decoder.h"
 #include "avm1/operators.h"
+#include "avm1/script_chars.h"
 #include "avm1/vm.h"
 #include "swf/swf_reader.h"
 
@@ -580,7 +581,7 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         }
         case Op::StringLength:
         case Op::MBStringLength:
-            f.Push(Value::Number(double(vm.ToString(f.Pop()).size())));
+            f.Push(Value::Number(double(ScriptChars(vm.ToString(f.Pop()), vm.version).size())));
             break;
         case Op::StringAdd: {
             std::string b = vm.ToString(f.Pop()), x = vm.ToString(f.Pop());
@@ -591,16 +592,15 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         case Op::StringExtract:
         case Op::MBStringExtract: {
             double count = vm.ToNumber(f.Pop()), index = vm.ToNumber(f.Pop());
-            std::string s = vm.ToString(f.Pop());
+            ScriptChars s(vm.ToString(f.Pop()), vm.version);
             if (!std::isfinite(index) || !std::isfinite(count)) {
                 f.Push(Value::String(""));
                 break;
             }
-            long long i = std::max(0LL, (long long)index - 1);
-            long long n = count < 0 ? (long long)s.size() : (long long)std::min(count, 1e12);
-            f.Push(Value::String(i >= (long long)s.size()
-                                     ? ""
-                                     : s.substr(size_t(i), size_t(std::min<long long>(n, (long long)s.size() - i)))));
+            // 1-based; a negative count runs to the end.
+            double first = std::clamp(std::trunc(index) - 1, 0.0, double(s.size()));
+            double n = count < 0 ? double(s.size()) : std::trunc(count);
+            f.Push(Value::String(s.Slice(size_t(first), size_t(std::min(first + n, double(s.size()))))));
             break;
         }
         case Op::ToInteger: {
@@ -610,14 +610,14 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         }
         case Op::CharToAscii:
         case Op::MBCharToAscii: {
-            std::string s = vm.ToString(f.Pop());
-            f.Push(Value::Number(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
+            ScriptChars s(vm.ToString(f.Pop()), vm.version);
+            f.Push(Value::Number(s.size() == 0 ? 0 : s[0]));
             break;
         }
         case Op::AsciiToChar:
         case Op::MBAsciiToChar: {
-            int c = ToInt32(vm.ToNumber(f.Pop())) & 0xff;
-            f.Push(Value::String(c ? std::string(1, char(c)) : std::string()));
+            auto code = uint32_t(ToInt32(vm.ToNumber(f.Pop())));
+            f.Push(Value::String(ScriptChars::FromCode(code, vm.version, a.code == uint8_t(Op::MBAsciiToChar))));
             break;
         }
         case Op::Add2: {

@@ -125,7 +125,8 @@ public:
     virtual ScriptTarget* RootClip() = 0;
     // A page (or "FSCommand:" call); never a load into a clip or level.
     virtual void GetUrl(const std::string& url, const std::string& target) = 0;
-    // loadVariables and loadVariablesNum: variables from the url into the target.
+    // loadVariables and loadVariablesNum: variables from the url into the
+    // target clip (its absolute path), once the script has finished.
     virtual void LoadVariables(const std::string& url, const std::string& target, SendMethod method) = 0;
     // loadMovie and loadMovieNum.
     virtual void LoadMovie(const std::string& url, const std::string& target, SendMethod method) = 0;
@@ -138,9 +139,10 @@ public:
     // `constraint` in the parent's pixels, null for none.
     virtual void StartDrag(ScriptTarget* clip, bool lockCenter, const Box* constraint) = 0;
     virtual void StopDrag() = 0;
-    virtual ScriptTarget* DropTarget() = 0;
     // Windows virtual-key code.
     virtual bool IsKeyDown(int virtualKey) = 0;
+    // Caps Lock, Num Lock, Scroll Lock: whether the key is toggled on.
+    virtual bool IsKeyToggled(int virtualKey) = 0;
     virtual Box StageBox() = 0; // movie size in pixels
     virtual void ShowMouse(bool show) = 0;
     // A text file the movie asks for (LoadVars.load), read by the host;

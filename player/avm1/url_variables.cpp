@@ -68,10 +68,4 @@ std::string EncodeUrlVariables(const std::vector<std::pair<std::string, std::str
     return out;
 }
 
-std::string VariablePath(std::string_view target, std::string_view name) {
-    if (target.empty()) return std::string(name);
-    if (target.front() == '/') return std::string(target) + ":" + std::string(name);
-    return std::string(target) + "." + std::string(name);
-}
-
 } // namespace axplayer

@@ -12,10 +12,6 @@ namespace axplayer {
 // written. Pairs without "=" get an empty value; line ends are ignored.
 std::vector<std::pair<std::string, std::string>> ParseUrlVariables(std::string_view text);
 
-// The variable path of name inside a target as actions write it: slash
-// targets take "/clip:name", dot targets "clip.name".
-std::string VariablePath(std::string_view target, std::string_view name);
-
 // Letters and digits as they are, every other byte as %XX (escape()).
 std::string EscapeUrlText(std::string_view text);
 // The pairs as LoadVars.toString writes them, each side escaped.

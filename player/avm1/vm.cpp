@@ -7,6 +7,7 @@
 
 #include "avm1/builtins.h"
 #include "avm1/interpreter.h"
+#include "avm1/script_chars.h"
 #include "swf/swf_reader.h"
 
 namespace axplayer::avm1 {
@@ -196,7 +197,8 @@ Value Vm::Lookup(Object* obj, const Value& self, const std::string& name, bool& 
 }
 
 Value Vm::GetMember(const Value& objValue, const std::string& name) {
-    if (objValue.IsString() && name == "length") return Value::Number(double(objValue.Str().size()));
+    if (objValue.IsString() && name == "length")
+        return Value::Number(double(ScriptChars(objValue.Str(), version).size()));
     if (auto* s = dynamic_cast<SuperObject*>(objValue.AsObject())) {
         bool found;
         return Lookup(s->home ? s->home->proto : nullptr, s->self, name, found);
@@ -544,6 +546,13 @@ void Vm::SetVariablePath(ScriptTarget* base, const std::string& path, const Valu
     Guarded(base, [&] { SetPathVariable(*this, base, path, v); });
 }
 
+void Vm::SetLoadedVariables(ScriptTarget* clip, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    Guarded(clip, [&] {
+        Value self = ClipValue(clip);
+        for (const auto& [name, value] : pairs) SetMember(self, name, MakeString(value));
+    });
+}
+
 // ---- collector
 
 void Vm::Mark(std::vector<Object*>& work) {
@@ -558,9 +567,9 @@ void Vm::Mark(std::vector<Object*>& work) {
 
 void Vm::Collect() {
     if (heap_.size() < collectAt_ && !heapFull_) return;
-    std::vector<Object*> work = {global,      objectProto,  functionProto, arrayProto, stringProto,
-                                 numberProto, booleanProto, clipProto,     dateProto,  errorProto,
-                                 keyObject,   mouseObject,  stageObject};
+    std::vector<Object*> work = {global,      objectProto,  functionProto, arrayProto,  stringProto,
+                                 numberProto, booleanProto, clipProto,     dateProto,   errorProto,
+                                 keyObject,   mouseObject,  stageObject,   xmlNodeProto};
     for (const Timer& t : timers_) {
         work.push_back(t.target.AsObject());
         for (const Value& a : t.args) work.push_back(a.AsObject());

@@ -99,6 +99,7 @@ public:
     Object* keyObject = nullptr;
     Object* mouseObject = nullptr;
     Object* stageObject = nullptr;
+    Object* xmlNodeProto = nullptr;
 
     // ---- members
     Value GetMember(const Value& obj, const std::string& name);
@@ -165,6 +166,8 @@ public:
     // Variables by path for the host (SetVariable/GetVariable of the control).
     Value GetVariablePath(ScriptTarget* base, const std::string& path);
     void SetVariablePath(ScriptTarget* base, const std::string& path, const Value& v);
+    // Variables a loadVariables read, set on the clip as strings.
+    void SetLoadedVariables(ScriptTarget* clip, const std::vector<std::pair<std::string, std::string>>& pairs);
 
     // ---- diagnostics: each distinct problem once.
     void Report(const std::string& problem);

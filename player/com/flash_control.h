@@ -230,8 +230,8 @@ private:
     HRESULT LoadMovieBytes(std::vector<uint8_t> bytes);
     HRESULT LoadMovieFile(const std::wstring& url);
     HRESULT ReadUrlFile(const std::wstring& url, std::vector<uint8_t>& bytes) const;
+    static bool ReadMapped(HANDLE file, std::vector<uint8_t>& bytes);
     void HandleGetUrl(const std::string& url, const std::string& target);
-    void HandleLoadVariables(const std::string& url, const std::string& target);
     std::wstring ResolveUrl(const std::wstring& url) const;
 
     // flash_ole.cpp: activation and input.

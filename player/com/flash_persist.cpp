@@ -11,7 +11,6 @@
 #include "com_guard.h"
 #include "flash_control.h"
 #include "gdi_canvas.h"
-#include "avm1/url_variables.h"
 #include "wide_text.h"
 
 namespace axplayer {
@@ -23,6 +22,8 @@ constexpr uint32_t kStreamMagic = 0x55665566;
 constexpr size_t kStreamHeaderSize = 8;
 // Larger than any movie we play; keeps a corrupt length from allocating gigabytes.
 constexpr uint32_t kMaxMovieBytes = 256u << 20;
+// Larger files are mapped rather than read.
+constexpr uint32_t kMappedFileBytes = 64u << 10;
 constexpr char kFsCommandPrefix[] = "FSCommand:";
 
 uint32_t ReadLe32(const uint8_t* bytes) {
@@ -127,9 +128,6 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     events_.FireReadyStateChange(readyState_);
 
     player->OnGetUrl = [this](const std::string& url, const std::string& target) { HandleGetUrl(url, target); };
-    player->OnLoadVariables = [this](const std::string& url, const std::string& target) {
-        HandleLoadVariables(url, target);
-    };
     player->OnReadText = [this](const std::string& url, std::string& text) {
         std::vector<uint8_t> bytes;
         if (FAILED(ReadUrlFile(FromUtf8(url), bytes))) return false;
@@ -140,6 +138,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     // redirections apply.
     player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
     player->Device = std::make_shared<GdiCanvas>();
+    player->KeyToggled = [](int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; };
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
     pendingVariables_.clear();
@@ -169,31 +168,37 @@ HRESULT FlashControl::ReadUrlFile(const std::wstring& url, std::vector<uint8_t>&
     int length = ::WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansiPath.data(), static_cast<int>(ansiPath.size()),
                                        nullptr, nullptr);
     if (length <= 0) return E_INVALIDARG;
+    // Probed first: a missing file ends here with the system's error.
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA(ansiPath.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(::GetLastError());
+    ::FindClose(search);
     ax::UniqueFile file(::CreateFileA(ansiPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return HRESULT_FROM_WIN32(::GetLastError());
     DWORD size = ::GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE || size > kMaxMovieBytes) return E_FAIL;
     bytes.assign(size, 0);
+    if (size >= kMappedFileBytes && ReadMapped(file.get(), bytes)) return S_OK;
     DWORD read = 0;
     if (size > 0 && (!::ReadFile(file.get(), bytes.data(), size, &read, nullptr) || read != size)) return E_FAIL;
     return S_OK;
+}
+
+bool FlashControl::ReadMapped(HANDLE file, std::vector<uint8_t>& bytes) {
+    // Files the system cannot map (a host's own handles among them) are read instead.
+    ax::UniqueKernelHandle mapping(::CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return false;
+    ax::UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, bytes.size()));
+    if (!view) return false;
+    std::memcpy(bytes.data(), view.get(), bytes.size());
+    return true;
 }
 
 HRESULT FlashControl::LoadMovieFile(const std::wstring& url) {
     std::vector<uint8_t> bytes;
     if (HRESULT hr = ReadUrlFile(url, bytes); FAILED(hr)) return hr;
     return LoadMovieBytes(std::move(bytes));
-}
-
-void FlashControl::HandleLoadVariables(const std::string& url, const std::string& target) {
-    std::vector<uint8_t> bytes;
-    if (!player_ || FAILED(ReadUrlFile(FromUtf8(url), bytes))) {
-        ReportError(("loadVariables cannot read " + url).c_str());
-        return;
-    }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    for (const auto& [name, value] : ParseUrlVariables(text)) player_->SetVariable(VariablePath(target, name), value);
 }
 
 std::wstring FlashControl::ResolveUrl(const std::wstring& url) const {

@@ -57,6 +57,7 @@ Clip* Clip::AddScriptChild(std::shared_ptr<DisplayObject> obj, const std::string
     obj->depth = depth;
     RemoveDepth(depth);
     displayList_[depth] = obj;
+    NamesChanged();
     auto* clip = static_cast<Clip*>(obj.get());
     clip->Start();
     stage_.MarkDirty();
@@ -122,6 +123,7 @@ void Clip::SwapDepths(int target) {
     // A swapped clip leaves the timeline's control, as in the player.
     me->placedByScript = true;
     list[to] = me;
+    parent->NamesChanged();
     stage_.MarkDirty();
 }
 

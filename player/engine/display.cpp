@@ -63,6 +63,23 @@ const ShapeDef& ShapeObject::Current() const {
     return *shape;
 }
 
+DisplayObject* TopmostAt(const Clip& c, const Matrix& parentWorld, Point p,
+                         const std::function<bool(DisplayObject&, Point)>& hit) {
+    const auto& list = c.Children();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        DisplayObject* obj = it->second.get();
+        if (!obj->visible || obj->clipDepth) continue;
+        Matrix world = parentWorld * obj->matrix;
+        if (obj->kind == DisplayObject::Kind::Clip) {
+            if (DisplayObject* found = TopmostAt(static_cast<const Clip&>(*obj), world, p, hit)) return found;
+            continue;
+        }
+        Matrix inv;
+        if (world.Invert(inv) && hit(*obj, inv.Apply(p.x, p.y))) return obj;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level) {
     const MovieDef& def = stage.Def();
     auto it = def.dictionary.find(characterId);
@@ -126,6 +143,7 @@ void ButtonObject::SetState(State s) {
         obj->depth = rec.depth;
         obj->matrix = rec.matrix;
         obj->colorTransform = rec.colorTransform;
+        obj->effects = rec.effects;
         children_[rec.depth] = obj;
         if (obj->kind == Kind::Clip)
             static_cast<Clip*>(obj.get())->Start();
@@ -163,6 +181,7 @@ void Clip::Release() {
         stage_.Retire(child);
     }
     displayList_.clear();
+    NamesChanged();
 }
 
 void Clip::Start() {
@@ -198,6 +217,7 @@ void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
 }
 
 void Clip::Place(const PlaceCommand& p) {
+    NamesChanged();
     auto it = displayList_.find(p.depth);
     if (p.move && it != displayList_.end()) {
         std::shared_ptr<DisplayObject> obj = it->second;
@@ -211,6 +231,7 @@ void Clip::Place(const PlaceCommand& p) {
                 repl->clipDepth = obj->clipDepth;
                 RemoveDepth(p.depth);
                 displayList_[p.depth] = repl;
+                NamesChanged();
                 obj = repl;
                 if (obj->kind == Kind::Clip)
                     static_cast<Clip*>(obj.get())->Start();
@@ -238,6 +259,7 @@ void Clip::Place(const PlaceCommand& p) {
     obj->effects = p.effects;
     if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->clipActions = p.clipActions;
     displayList_[p.depth] = obj;
+    NamesChanged();
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Start();
     else if (obj->kind == Kind::Button)
@@ -250,6 +272,7 @@ void Clip::RemoveDepth(int depth) {
     std::shared_ptr<DisplayObject> obj = it->second;
     if (obj->kind == Kind::Clip) stage_.ClipRemoved(static_cast<Clip*>(obj.get()));
     displayList_.erase(it);
+    NamesChanged();
     obj->removed = true;
     if (obj->kind == Kind::Clip)
         static_cast<Clip*>(obj.get())->Release();
@@ -289,6 +312,7 @@ void Clip::JumpTo(uint32_t frame) {
             } else {
                 if (!p.hasCharacter) continue;
                 s = &(want[p.depth] = PlaceState{});
+                s->clipActions = p.clipActions;
             }
             if (p.hasCharacter) s->characterId = p.characterId;
             if (p.hasMatrix) s->matrix = p.matrix;
@@ -328,7 +352,9 @@ void Clip::JumpTo(uint32_t frame) {
         obj->name = s.name;
         obj->clipDepth = s.clipDepth;
         obj->effects = s.effects;
+        if (obj->kind == Kind::Clip) static_cast<Clip*>(obj.get())->clipActions = s.clipActions;
         displayList_[d] = obj;
+        NamesChanged();
         if (obj->kind == Kind::Clip)
             static_cast<Clip*>(obj.get())->Start();
         else if (obj->kind == Kind::Button)
@@ -399,12 +425,15 @@ avm1::ScriptTarget* Clip::RootTarget() {
 
 avm1::ScriptTarget* Clip::ChildTarget(const std::string& instanceName) {
     bool exact = stage_.SwfVersion() >= 7;
-    std::string want = exact ? instanceName : AsciiLowerCase(instanceName);
-    for (auto& [d, obj] : displayList_) {
-        if (obj->kind != Kind::Clip || obj->name.empty()) continue;
-        if ((exact ? obj->name : AsciiLowerCase(obj->name)) == want) return static_cast<Clip*>(obj.get());
+    if (!namesValid_) {
+        childNames_.clear();
+        for (auto& [d, obj] : displayList_)
+            if (obj->kind == Kind::Clip && !obj->name.empty())
+                childNames_.emplace(exact ? obj->name : AsciiLowerCase(obj->name), static_cast<Clip*>(obj.get()));
+        namesValid_ = true;
     }
-    return nullptr;
+    auto it = childNames_.find(exact ? instanceName : AsciiLowerCase(instanceName));
+    return it == childNames_.end() ? nullptr : it->second;
 }
 
 std::string Clip::DotPath() const {
@@ -456,7 +485,7 @@ avm1::Value Clip::GetProp(int index) {
     case avm1::PropName:
         return Value::String(name);
     case avm1::PropDropTarget:
-        return Value::String("");
+        return Value::String(stage_.DropTargetOf(this));
     case avm1::PropUrl:
         return Value::String("");
     case avm1::PropHighQuality:
@@ -534,6 +563,7 @@ void Clip::SetProp(int index, const avm1::Value& v) {
         break;
     case avm1::PropName:
         name = v.ToString(stage_.SwfVersion());
+        if (parent) parent->NamesChanged();
         break;
     case avm1::PropWidth:
     case avm1::PropHeight: {

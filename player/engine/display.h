@@ -1,6 +1,7 @@
 #pragma once
 // The running movie: display objects in depth-ordered lists, movie clips
 // that play their timelines, and buttons that switch their state records.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
     virtual void MarkDirty() = 0;
     virtual void StartDragClip(Clip* clip, bool lockCenter) = 0;
     virtual void StopDragClip() = 0;
+    // _droptarget: the slash path of the clip under `dragged` when it was
+    // last dragged, "" if none.
+    virtual std::string DropTargetOf(const Clip* dragged) const = 0;
     // A clip was built (before its first frame runs) or is being removed:
     // the player queues its construction, load and unload events.
     virtual void ClipStarted(Clip* clip) = 0;
@@ -102,6 +106,12 @@ public:
 };
 
 using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
+
+// The topmost object under `c` (inside its clips; hidden objects and masks
+// skipped) that `hit` accepts at the point, given in the object's own twips;
+// `p` is in the twips of `c`'s parent. Null when none does.
+DisplayObject* TopmostAt(const Clip& c, const Matrix& parentWorld, Point p,
+                         const std::function<bool(DisplayObject&, Point)>& hit);
 
 // Creates the display object for a character at nesting `level`; null when
 // the id is unknown, the nesting is too deep (a sprite or button that holds
@@ -192,6 +202,8 @@ private:
         std::string name;
         uint16_t clipDepth = 0;
         std::shared_ptr<const DisplayEffects> effects;
+        // A clip placed again when going back keeps its onClipEvent handlers.
+        std::shared_ptr<const avm1::ClipActions> clipActions;
     };
     void ApplyFrame(uint32_t frame, bool queueActions);
     void Place(const PlaceCommand& p);
@@ -201,6 +213,13 @@ private:
     std::shared_ptr<DisplayObject> Instantiate(uint16_t id, int depth);
     // Puts a script-made clip at `depth`, replacing what was there.
     Clip* AddScriptChild(std::shared_ptr<DisplayObject> obj, const std::string& newName, int depth);
+
+    // Named child clips by name (lower case before SWF 7), the first in depth
+    // order for a name held twice: scripts resolve names on every access.
+    // Rebuilt on the next lookup after the display list or a name changes.
+    void NamesChanged() { namesValid_ = false; }
+    std::unordered_map<std::string, Clip*> childNames_;
+    bool namesValid_ = false;
 
     std::shared_ptr<const TimelineDef> timeline_;
     uint32_t current_ = 0;

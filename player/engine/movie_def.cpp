@@ -11,118 +11,6 @@ namespace {
 
 constexpr int kMaxSpriteNesting = 8;
 
-// Returns the class name of PlaceObject3; `clipActions` receives the slice
-// of the clip-actions record, if any.
-std::string ReadPlaceTag(ByteReader& r, uint16_t code, PlaceCommand& p, std::span<const uint8_t>& clipActions) {
-    std::string className;
-    if (code == tag::PlaceObject) {
-        p.hasCharacter = true;
-        p.characterId = r.U16();
-        p.depth = r.U16();
-        p.hasMatrix = true;
-        p.matrix = ReadMatrix(r);
-        if (!r.AtEnd()) {
-            p.hasColorTransform = true;
-            p.colorTransform = ReadColorTransform(r, false);
-        }
-        return className;
-    }
-    uint8_t flags = r.U8();
-    uint8_t flags2 = code == tag::PlaceObject3 ? r.U8() : 0;
-    p.depth = r.U16();
-    p.move = flags & 0x01;
-    if ((flags2 & 0x08) || ((flags2 & 0x10) && (flags & 0x02))) className = r.CString();
-    if (flags & 0x02) {
-        p.hasCharacter = true;
-        p.characterId = r.U16();
-    }
-    if (flags & 0x04) {
-        p.hasMatrix = true;
-        p.matrix = ReadMatrix(r);
-    }
-    if (flags & 0x08) {
-        p.hasColorTransform = true;
-        p.colorTransform = ReadColorTransform(r, true);
-    }
-    if (flags & 0x10) {
-        p.hasRatio = true;
-        p.ratio = r.U16();
-    }
-    if (flags & 0x20) {
-        p.hasName = true;
-        p.name = r.CString();
-    }
-    if (flags & 0x40) p.clipDepth = r.U16();
-    if (flags2 & 0x07) {
-        auto effects = std::make_shared<DisplayEffects>();
-        if (flags2 & 0x01) effects->filters = ReadFilterList(r);
-        if (flags2 & 0x02) effects->blendMode = ToBlendMode(r.U8());
-        if (flags2 & 0x04) effects->cacheAsBitmap = r.U8() != 0;
-        p.effects = std::move(effects);
-    }
-    // Later versions' visibility and background colour are not played.
-    if (flags2 & 0x20) r.U8();
-    if (flags2 & 0x40) ReadRgba(r);
-    if (flags & 0x80) clipActions = r.Rest();
-    return className;
-}
-
-ButtonDef ReadButton(ByteReader& r, uint16_t code, const SwfFile& file, const Tag& t) {
-    ButtonDef b;
-    bool two = code == tag::DefineButton2;
-    size_t actionsAt = 0;
-    if (two) {
-        b.trackAsMenu = r.U8() & 1;
-        size_t offsetField = r.Pos();
-        uint16_t off = r.U16();
-        if (off) {
-            actionsAt = offsetField + off;
-            if (actionsAt > r.Size()) r.Fail("action offset " + std::to_string(off) + " past the end of the tag");
-        }
-    }
-    for (;;) {
-        uint8_t flags = r.U8();
-        if (flags == 0) break;
-        ButtonRecord rec;
-        rec.states = flags & 0x0f;
-        rec.characterId = r.U16();
-        rec.depth = r.U16();
-        rec.matrix = ReadMatrix(r);
-        if (two) {
-            rec.colorTransform = ReadColorTransform(r, true);
-            // Filters and blend modes of button states are read, not played.
-            if (flags & 0x10) ReadFilterList(r);
-            if (flags & 0x20) r.U8();
-        }
-        b.records.push_back(rec);
-    }
-    auto body = file.Body(t);
-    if (!two) {
-        ButtonAction a;
-        a.mouseConditions = cond::OverDownToOverUp;
-        a.actions = body.subspan(r.Pos());
-        b.actions.push_back(a);
-        return b;
-    }
-    size_t at = actionsAt;
-    while (at) {
-        if (at + 4 > body.size()) r.Fail("button condition cut off");
-        uint16_t size = uint16_t(body[at] | body[at + 1] << 8);
-        ButtonAction a;
-        a.mouseConditions = body[at + 2];
-        a.keyCode = body[at + 3] >> 1;
-        a.overDownToIdle = body[at + 3] & 1;
-        size_t start = at + 4;
-        size_t end = size ? at + size : body.size();
-        if (end < start || end > body.size())
-            r.Fail("button condition size " + std::to_string(size) + " runs past the tag");
-        a.actions = body.subspan(start, end - start);
-        b.actions.push_back(a);
-        at = size ? end : 0;
-    }
-    return b;
-}
-
 class Loader {
 public:
     explicit Loader(MovieDef& def) : def_(def) {}
@@ -154,12 +42,11 @@ private:
         case tag::PlaceObject3: {
             FrameCommand c;
             c.kind = FrameCommand::Kind::Place;
-            std::span<const uint8_t> clipActions;
-            ReadPlaceTag(r, t.code, c.place, clipActions);
-            if (!clipActions.empty()) {
+            static_cast<PlaceObjectTag&>(c.place) = ReadPlaceObject(r, t.code);
+            if (!c.place.clipActionBytes.empty()) {
                 try {
                     c.place.clipActions = std::make_shared<const avm1::ClipActions>(
-                        avm1::ReadClipActions(clipActions, def_.file->Header().version));
+                        avm1::ReadClipActions(c.place.clipActionBytes, def_.file->Header().version));
                 } catch (const SwfError& e) {
                     def_.problems.push_back(TagName(t.code) + ": " + e.what());
                 }
@@ -239,8 +126,8 @@ private:
             if (nesting >= kMaxSpriteNesting) r.Fail("sprites nested too deeply");
             auto tl2 = std::make_shared<TimelineDef>();
             std::string cut;
-            auto inner =
-                file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id), &cut);
+            auto inner = file.ReadTags(t.offset + r.Pos(), r.Remaining(), TagName(t.code) + " " + std::to_string(id),
+                                       &cut, &def_.budget);
             if (!cut.empty()) def_.problems.push_back(cut);
             ReadTimeline(inner, *tl2, nesting + 1);
             Character c;
@@ -252,12 +139,9 @@ private:
         }
         case tag::DefineButton:
         case tag::DefineButton2: {
-            uint16_t id = r.U16();
-            Character c;
-            c.kind = Character::Kind::Button;
-            c.tagCode = t.code;
-            c.button = std::make_shared<ButtonDef>(ReadButton(r, t.code, file, t));
-            Define(id, std::move(c));
+            auto button = std::make_shared<ButtonDef>(ReadButton(r, t.code));
+            uint16_t id = button->id;
+            Define(id, {.kind = Character::Kind::Button, .tagCode = t.code, .button = std::move(button)});
             break;
         }
         case tag::DefineBits:
@@ -431,7 +315,7 @@ int TimelineDef::FrameOfLabel(const std::string& label) const {
 
 std::shared_ptr<const MovieDef> LoadMovieDef(std::span<const uint8_t> bytes) {
     auto def = std::make_shared<MovieDef>();
-    def->file = SwfFile::Parse(bytes);
+    def->file = SwfFile::Parse(bytes, &def->budget);
     if (!def->file->Warning().empty()) def->problems.push_back("SWF file: " + def->file->Warning());
     Loader loader(*def);
     loader.ReadTimeline(def->file->Tags(), def->root, 0);

@@ -14,33 +14,20 @@
 
 #include "avm1/clip_actions.h"
 #include "swf/bitmap.h"
+#include "swf/button.h"
 #include "swf/edit_text.h"
 #include "swf/filters.h"
 #include "swf/font.h"
 #include "swf/morph_shape.h"
+#include "swf/place_object.h"
 #include "swf/shape.h"
 #include "swf/sound.h"
 #include "swf/swf_file.h"
 
 namespace axplayer {
 
-struct PlaceCommand {
-    uint16_t depth = 0;
-    bool move = false;
-    bool hasCharacter = false;
-    uint16_t characterId = 0;
-    bool hasMatrix = false;
-    Matrix matrix;
-    bool hasColorTransform = false;
-    ColorTransform colorTransform;
-    bool hasRatio = false;
-    uint16_t ratio = 0;
-    bool hasName = false;
-    std::string name;
-    uint16_t clipDepth = 0;
-    // PlaceObject3's filters, blend mode and bitmap caching; null when the
-    // tag sets none.
-    std::shared_ptr<const DisplayEffects> effects;
+// A place tag as the timeline plays it, with its clip actions parsed.
+struct PlaceCommand : PlaceObjectTag {
     // onClipEvent handlers (PlaceObject2/3 with clip actions).
     std::shared_ptr<const avm1::ClipActions> clipActions;
 };
@@ -68,43 +55,6 @@ struct TimelineDef {
     // SoundStreamHead(2): the format of the timeline's stream blocks.
     std::shared_ptr<const StreamHead> streamHead;
     int FrameOfLabel(const std::string& label) const;
-};
-
-// Mouse condition bits of a button action, in the order of the file's first
-// condition byte.
-namespace cond {
-enum : uint8_t {
-    IdleToOverUp = 0x01,      // roll over
-    OverUpToIdle = 0x02,      // roll out
-    OverUpToOverDown = 0x04,  // press
-    OverDownToOverUp = 0x08,  // release
-    OverDownToOutDown = 0x10, // drag out
-    OutDownToOverDown = 0x20, // drag over
-    OutDownToIdle = 0x40,     // release outside
-    IdleToOverDown = 0x80,    // drag over, menu style
-};
-}
-
-struct ButtonRecord {
-    enum : uint8_t { Up = 1, Over = 2, Down = 4, Hit = 8 };
-    uint8_t states = 0;
-    uint16_t characterId = 0;
-    uint16_t depth = 0;
-    Matrix matrix;
-    ColorTransform colorTransform;
-};
-
-struct ButtonAction {
-    uint8_t mouseConditions = 0; // cond:: bits
-    bool overDownToIdle = false;
-    uint8_t keyCode = 0; // 0: none; 1-19 special keys, 32-126 characters
-    std::span<const uint8_t> actions;
-};
-
-struct ButtonDef {
-    std::vector<ButtonRecord> records;
-    std::vector<ButtonAction> actions;
-    bool trackAsMenu = false;
 };
 
 struct Character {

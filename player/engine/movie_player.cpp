@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 
+#include "avm1/url_variables.h"
 #include "avm1/vm.h"
 #include "engine/clip_buttons.h"
 #include "engine/bitmap_store.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
+constexpr size_t kMaxPendingLoads = 1000;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -108,6 +110,7 @@ public:
         }
         vm_.BeginStep();
         vm_.RunTimers();
+        FinishLoads();
         std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
         for (auto& c : clips)
             if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
@@ -194,6 +197,8 @@ public:
                     }
                     drag->scriptTransformed = true;
                     NeedsRedraw = true;
+                    dropFor_ = drag;
+                    dropTarget_ = ClipUnder(*root_, drag.get());
                 }
             }
         }
@@ -263,7 +268,10 @@ public:
     void KeyDown(int virtualKey, int character) override {
         EnsureStarted();
         vm_.BeginStep();
-        if (virtualKey > 0 && virtualKey < 256) keysDown_[size_t(virtualKey)] = true;
+        if (virtualKey > 0 && virtualKey < 256) {
+            keysDown_[size_t(virtualKey)] = true;
+            keysToggled_[size_t(virtualKey)] = !keysToggled_[size_t(virtualKey)];
+        }
         vm_.lastKeyCode = virtualKey;
         vm_.lastAscii = character;
         fields_.Key(virtualKey, character);
@@ -414,14 +422,25 @@ public:
         }
     }
     void StopDragClip() override { drag_.reset(); }
+    std::string DropTargetOf(const Clip* dragged) const override {
+        auto target = dropTarget_.lock();
+        return target && !target->removed && dropFor_.lock().get() == dragged ? target->SlashPath() : "";
+    }
 
     // ---- ScriptHost
     avm1::ScriptTarget* RootClip() override { return root_.get(); }
     void GetUrl(const std::string& url, const std::string& target) override {
         if (OnGetUrl) OnGetUrl(url, target);
     }
+    // Read on the next frame: a load completes after the script that asked
+    // for it, and then the clip's data event runs.
     void LoadVariables(const std::string& url, const std::string& target, avm1::SendMethod) override {
-        if (OnLoadVariables) OnLoadVariables(url, target);
+        auto* clip = static_cast<Clip*>(avm1::ResolveTarget(root_.get(), target));
+        if (!clip) return AddProblem("actions: loadVariables into " + target + ", which is no clip");
+        if (loads_.size() >= kMaxPendingLoads)
+            return AddProblem("actions: more than " + std::to_string(kMaxPendingLoads) +
+                              " loads in one frame; the rest dropped");
+        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this())});
     }
     void LoadMovie(const std::string& url, const std::string& target, avm1::SendMethod) override {
         vm_.ReportUnimplemented("loadMovie (" + url + " into " + target + ")");
@@ -442,10 +461,13 @@ public:
         if (constraint) dragBox_ = *constraint;
     }
     void StopDrag() override { StopDragClip(); }
-    avm1::ScriptTarget* DropTarget() override { return nullptr; }
     bool IsKeyDown(int virtualKey) override {
         if (KeyState) return KeyState(virtualKey);
         return virtualKey > 0 && virtualKey < 256 && keysDown_[size_t(virtualKey)];
+    }
+    bool IsKeyToggled(int virtualKey) override {
+        if (KeyToggled) return KeyToggled(virtualKey);
+        return virtualKey > 0 && virtualKey < 256 && keysToggled_[size_t(virtualKey)];
     }
     avm1::Box StageBox() override {
         const Rect& f = def_->file->Header().frame;
@@ -506,6 +528,27 @@ private:
         avm1::ClipEvent event = avm1::ClipEvent::Load;
         uint8_t keyCode = 0;
     };
+
+    struct PendingLoad {
+        std::string url;
+        std::weak_ptr<Clip> clip;
+    };
+
+    void FinishLoads() {
+        std::vector<PendingLoad> loads = std::move(loads_);
+        loads_.clear();
+        for (const PendingLoad& load : loads) {
+            auto clip = load.clip.lock();
+            if (!clip || clip->removed) continue;
+            std::string text;
+            if (!OnReadText || !OnReadText(load.url, text)) {
+                AddProblem("actions: loadVariables cannot read " + load.url);
+                continue;
+            }
+            vm_.SetLoadedVariables(clip.get(), ParseUrlVariables(text));
+            QueueEvent(clip.get(), avm1::ClipEvent::Data);
+        }
+    }
 
     // The key of a clip's sounds in the mixer; the root's are the movie's.
     const void* SoundOwner(avm1::ScriptTarget* t) const {
@@ -589,6 +632,21 @@ private:
         }
     }
 
+    // The innermost clip whose painted area is under the mouse, leaving
+    // out `skip` (the clip being dragged) and what it holds.
+    std::shared_ptr<Clip> ClipUnder(Clip& c, const Clip* skip) {
+        const auto& list = c.Children();
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (it->second->kind != DisplayObject::Kind::Clip || !it->second->visible || it->second.get() == skip)
+                continue;
+            auto* child = static_cast<Clip*>(it->second.get());
+            if (auto inner = ClipUnder(*child, skip)) return inner;
+            if (child->HitTestPoint(mouse_.x / kTwipsPerPixel, mouse_.y / kTwipsPerPixel, true))
+                return std::static_pointer_cast<Clip>(child->shared_from_this());
+        }
+        return nullptr;
+    }
+
     void CollectButtons(Clip* c, std::vector<std::shared_ptr<ButtonObject>>& out) {
         for (const auto& [d, obj] : c->Children()) {
             if (obj->kind == DisplayObject::Kind::Clip)
@@ -600,22 +658,10 @@ private:
 
     // The topmost button whose hit area holds the point (root twips).
     std::shared_ptr<ButtonObject> FindButton(Clip* c, const Matrix& parentWorld, Point p) {
-        const auto& list = c->Children();
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            DisplayObject* obj = it->second.get();
-            if (!obj->visible || obj->clipDepth) continue;
-            Matrix world = parentWorld * obj->matrix;
-            if (obj->kind == DisplayObject::Kind::Clip) {
-                if (auto b = FindButton(static_cast<Clip*>(obj), world, p)) return b;
-            } else if (obj->kind == DisplayObject::Kind::Button) {
-                Matrix inv;
-                if (!world.Invert(inv)) continue;
-                Point local = inv.Apply(p.x, p.y);
-                auto* b = static_cast<ButtonObject*>(obj);
-                if (b->HitTest(local.x, local.y)) return std::static_pointer_cast<ButtonObject>(b->shared_from_this());
-            }
-        }
-        return nullptr;
+        DisplayObject* hit = TopmostAt(*c, parentWorld, p, [](DisplayObject& obj, Point local) {
+            return obj.kind == DisplayObject::Kind::Button && static_cast<ButtonObject&>(obj).HitTest(local.x, local.y);
+        });
+        return hit ? std::static_pointer_cast<ButtonObject>(hit->shared_from_this()) : nullptr;
     }
 
     void Fire(ButtonObject& b, uint8_t condition) {
@@ -747,6 +793,7 @@ private:
     bool objectCapReported_ = false;
     std::shared_ptr<Clip> root_;
     std::deque<Pending> queue_;
+    std::vector<PendingLoad> loads_;
     std::vector<std::shared_ptr<DisplayObject>> retired_;
     std::vector<std::string> problems_;
     std::map<std::string, uint64_t> scriptCalls_;
@@ -768,10 +815,12 @@ private:
     std::weak_ptr<ButtonObject> hover_, pressed_;
     bool pressedOut_ = false;
     std::weak_ptr<Clip> drag_;
+    std::weak_ptr<Clip> dropFor_, dropTarget_;
     Point dragOffset_;
     bool dragConstrained_ = false;
     avm1::Box dragBox_;
     std::array<bool, 256> keysDown_{};
+    std::array<bool, 256> keysToggled_{};
 };
 
 } // namespace

@@ -74,19 +74,18 @@ public:
     // GetURL and GetURL2 from actions: url and target as written. The
     // control turns "FSCommand:" urls into its FSCommand event.
     std::function<void(const std::string& url, const std::string& target)> OnGetUrl;
-    // loadVariables (GetURL2 with its load-variables flag): url and target
-    // as written. The control reads the url and sets the variables it holds
-    // in the target.
-    std::function<void(const std::string& url, const std::string& target)> OnLoadVariables;
     // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
-    // Reads a text file a script asks for (LoadVars.load), url as written;
-    // false when it cannot. The control reads beside its host, as for
-    // loadVariables.
+    // Reads a text file a script asks for (loadVariables, LoadVars.load,
+    // XML.load), url as written; false when it cannot. The control reads
+    // beside its host.
     std::function<bool(const std::string& url, std::string& text)> OnReadText;
     // Whether a Windows virtual key is down (Key.isDown); the control asks
     // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.
     std::function<bool(int virtualKey)> KeyState;
+    // Whether a toggle key (Caps Lock, Num Lock) is on (Key.isToggled); the
+    // control asks GetKeyState. Unset, each KeyDown of the key toggles it.
+    std::function<bool(int virtualKey)> KeyToggled;
     // Milliseconds since the movie started (getTimer, intervals); unset,
     // the steady clock. Tests give a clock of their own.
     std::function<double()> Clock;

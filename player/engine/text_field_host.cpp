@@ -43,25 +43,13 @@ void TextFieldHost::WriteVariable(TextFieldObject& field) {
     vm_.SetVariablePath(field.parent, field.variable, avm1::Value::String(field.boundValue));
 }
 
-std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* c, const Matrix& parentWorld, Point p) {
-    const auto& list = c->Children();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        DisplayObject* obj = it->second.get();
-        if (!obj->visible || obj->clipDepth) continue;
-        Matrix world = parentWorld * obj->matrix;
-        if (obj->kind == DisplayObject::Kind::Clip) {
-            if (auto f = FieldAt(static_cast<Clip*>(obj), world, p)) return f;
-        } else if (obj->kind == DisplayObject::Kind::Text) {
-            auto* field = static_cast<TextFieldObject*>(obj);
-            Matrix inv;
-            if (!field->editable || !world.Invert(inv)) continue;
-            Point local = inv.Apply(p.x, p.y);
-            const Rect& b = field->bounds;
-            if (local.x >= b.xMin && local.x < b.xMax && local.y >= b.yMin && local.y < b.yMax)
-                return std::static_pointer_cast<TextFieldObject>(field->shared_from_this());
-        }
-    }
-    return nullptr;
+std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* root, Point p) {
+    DisplayObject* hit = TopmostAt(*root, Matrix{}, p, [](DisplayObject& obj, Point local) {
+        if (obj.kind != DisplayObject::Kind::Text || !static_cast<TextFieldObject&>(obj).editable) return false;
+        const Rect& b = static_cast<TextFieldObject&>(obj).bounds;
+        return local.x >= b.xMin && local.x < b.xMax && local.y >= b.yMin && local.y < b.yMax;
+    });
+    return hit ? std::static_pointer_cast<TextFieldObject>(hit->shared_from_this()) : nullptr;
 }
 
 void TextFieldHost::Click(Clip* root, Point p) {
@@ -69,7 +57,7 @@ void TextFieldHost::Click(Clip* root, Point p) {
         old->focused = false;
         old->caret = old->Styled().chars.size();
     }
-    auto field = FieldAt(root, Matrix{}, p);
+    auto field = FieldAt(root, p);
     focused_ = field;
     if (field) {
         field->focused = true;
@@ -84,7 +72,7 @@ bool TextFieldHost::Key(int virtualKey, int character) {
     return true;
 }
 
-bool TextFieldHost::OverText(Clip* root, Point p) { return FieldAt(root, Matrix{}, p) != nullptr; }
+bool TextFieldHost::OverText(Clip* root, Point p) { return FieldAt(root, p) != nullptr; }
 
 TextFieldObject* TextFieldHost::Focused() const { return focused_.lock().get(); }
 

@@ -25,7 +25,8 @@ public:
     TextFieldObject* Focused() const;
 
 private:
-    std::shared_ptr<TextFieldObject> FieldAt(Clip* c, const Matrix& parentWorld, Point p);
+    // The input field under the point (root twips).
+    std::shared_ptr<TextFieldObject> FieldAt(Clip* root, Point p);
     void WriteVariable(TextFieldObject& field);
 
     avm1::Vm& vm_;

@@ -12,8 +12,8 @@ namespace axplayer {
 
 // Applies the filters in order to a premultiplied layer; `scale` turns the
 // filters' pixels into the layer's. Returns the first filter kind it does not
-// play (bevels, gradient filters, convolution), which it leaves out, or
-// nothing.
+// play (a convolution of more than 15x15 or of no cells), which it leaves
+// out, or nothing.
 std::optional<Filter::Kind> ApplyFilters(const Surface& layer, std::span<const Filter> filters, double scale);
 
 // Composites the layer onto the destination (same size) with the blend mode.

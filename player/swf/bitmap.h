@@ -1,6 +1,6 @@
 #pragma once
 // DefineBitsLossless and DefineBitsLossless2 decoded to premultiplied ARGB.
-// (JPEG bitmaps are not decoded; fills that use them show a placeholder.)
+// (JPEG bitmaps, and PNG or GIF data in JPEG tags: swf/jpeg.h.)
 #include <cstdint>
 #include <vector>
 

@@ -26,6 +26,7 @@ struct Filter {
     float divisor = 1, bias = 0;
     std::vector<float> convolution;
     bool clamp = true, preserveAlpha = false;
+    bool operator==(const Filter&) const = default;
 };
 
 enum class BlendMode : uint8_t {
@@ -49,6 +50,7 @@ struct DisplayEffects {
     std::vector<Filter> filters;
     BlendMode blendMode = BlendMode::Normal;
     bool cacheAsBitmap = false;
+    bool operator==(const DisplayEffects&) const = default;
 };
 
 // The FILTERLIST record; errors name the filter.

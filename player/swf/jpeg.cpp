@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "swf/image_decoders.h"
 #include "swf/swf_file.h"
 
 namespace axplayer {
@@ -95,10 +96,6 @@ bool DecodeInto(std::span<const uint8_t> tables, std::span<const uint8_t> image,
     return true;
 }
 
-bool StartsWith(std::span<const uint8_t> d, std::initializer_list<uint8_t> sig) {
-    return d.size() >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin());
-}
-
 } // namespace
 
 BitmapDef ReadJpegBitmap(ByteReader& r, uint16_t code, std::span<const uint8_t> tables) {
@@ -114,8 +111,14 @@ BitmapDef ReadJpegBitmap(ByteReader& r, uint16_t code, std::span<const uint8_t> 
         image = r.Rest();
     }
     if (code != tag::DefineBits) tables = {};
-    if (StartsWith(image, {0x89, 'P', 'N', 'G'})) r.Fail("PNG image data is not decoded");
-    if (StartsWith(image, {'G', 'I', 'F', '8'})) r.Fail("GIF image data is not decoded");
+    if (IsPng(image) || IsGif(image)) {
+        // These carry their own transparency; an alpha plane is not applied.
+        try {
+            return IsPng(image) ? DecodePng(image) : DecodeGif(image);
+        } catch (const SwfError& e) {
+            r.Fail(e.what());
+        }
+    }
     Decoded d;
     char message[JMSG_LENGTH_MAX + 64];
     if (!DecodeInto(StripLeadingEnd(tables), StripLeadingEnd(image), d, message, sizeof message))

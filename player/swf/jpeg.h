@@ -3,6 +3,7 @@
 // DefineBits (its tables in the movie's JPEGTables tag), DefineBitsJPEG2
 // (tables inline), DefineBitsJPEG3 with its zlib alpha plane and
 // DefineBitsJPEG4 (whose deblocking value is accepted and not applied).
+// JPEG2 and JPEG3 may hold a PNG or GIF instead (swf/image_decoders.h).
 #include <cstdint>
 #include <span>
 

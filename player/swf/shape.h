@@ -13,6 +13,7 @@ namespace axplayer {
 struct GradientStop {
     uint8_t ratio = 0;
     Rgba color;
+    bool operator==(const GradientStop&) const = default;
 };
 
 struct FillStyle {

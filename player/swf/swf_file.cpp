@@ -187,7 +187,7 @@ std::string TagName(uint16_t code) {
     return "Tag " + std::to_string(code);
 }
 
-std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
+std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes, MemoryBudget* budget) {
     auto file = std::make_shared<SwfFile>();
     if (bytes.size() < 8) throw SwfError("SWF header: file of " + std::to_string(bytes.size()) + " bytes is too short");
     uint8_t sig = bytes[0];
@@ -224,12 +224,15 @@ std::shared_ptr<const SwfFile> SwfFile::Parse(std::span<const uint8_t> bytes) {
     h.frameCount = r.U16();
     size_t start = 8 + r.Pos();
     std::string cut;
-    file->tags_ = file->ReadTags(start, file->data_.size() - start, "SWF file", &cut);
+    file->tags_ = file->ReadTags(start, file->data_.size() - start, "SWF file", &cut, budget);
     if (!cut.empty()) file->warning_ += (file->warning_.empty() ? "" : "; ") + cut;
     return file;
 }
 
-std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut) const {
+std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut,
+                                   MemoryBudget* budget) const {
+    MemoryBudget defaultBudget;
+    MemoryBudget& charged = budget ? *budget : defaultBudget;
     std::vector<Tag> tags;
     ByteReader r(std::span<const uint8_t>(data_).subspan(offset, length), where, offset);
     auto cutOff = [&](const std::string& what) {
@@ -260,6 +263,15 @@ std::vector<Tag> SwfFile::ReadTags(size_t offset, size_t length, const std::stri
         t.length = len;
         r.Skip(len);
         if (t.code == tag::End) break;
+        if (tags.size() == tags.capacity()) {
+            size_t more = std::max<size_t>(256, tags.capacity());
+            if (!charged.Take(more * sizeof(Tag))) {
+                cutOff(here + ": the tag list passes the memory budget of " + std::to_string(charged.Limit() >> 20) +
+                       " MB");
+                break;
+            }
+            tags.reserve(tags.capacity() + more);
+        }
         tags.push_back(t);
     }
     return tags;

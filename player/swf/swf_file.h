@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "swf/memory_budget.h"
 #include "swf/swf_types.h"
 
 namespace axplayer {
@@ -106,7 +107,8 @@ constexpr size_t kMaxSwfBytes = 64u << 20;
 class SwfFile {
 public:
     // Throws SwfError on anything malformed in the header or the tag framing.
-    static std::shared_ptr<const SwfFile> Parse(std::span<const uint8_t> bytes);
+    // The tag list is charged to `budget` (a default one when null).
+    static std::shared_ptr<const SwfFile> Parse(std::span<const uint8_t> bytes, MemoryBudget* budget = nullptr);
 
     const SwfHeader& Header() const { return header_; }
     const std::vector<Tag>& Tags() const { return tags_; }
@@ -117,8 +119,11 @@ public:
     ByteReader Reader(const Tag& t) const { return ByteReader(Body(t), TagName(t.code), t.offset); }
     // The tags inside a slice (a DefineSprite's control tags), up to End. A
     // tag cut off by the end of the slice throws, or when `cut` is given,
-    // ends the list there and is described in *cut.
-    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut = nullptr) const;
+    // ends the list there and is described in *cut. A list that would pass
+    // the memory budget ends the same way: a file of tiny tags must not make
+    // a vector larger than the file itself many times over.
+    std::vector<Tag> ReadTags(size_t offset, size_t length, const std::string& where, std::string* cut = nullptr,
+                              MemoryBudget* budget = nullptr) const;
     // Set when the stated length or the End tag did not match the bytes found,
     // or the file is cut inside a tag (players accept such files and play
     // the tags before the cut; we note it).

@@ -48,6 +48,7 @@ struct Matrix {
     }
     static Matrix Translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
     static Matrix Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    bool operator==(const Matrix&) const = default;
 };
 
 struct Rgba {
@@ -83,6 +84,7 @@ struct ColorTransform {
     bool IsIdentity() const {
         return rm == 1 && gm == 1 && bm == 1 && am == 1 && ra == 0 && ga == 0 && ba == 0 && aa == 0;
     }
+    bool operator==(const ColorTransform&) const = default;
 };
 
 inline Rect ReadRect(ByteReader& r) {

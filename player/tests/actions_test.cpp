@@ -114,8 +114,6 @@ TEST(Actions, FsCommandAndGetUrlReachTheHost) {
     auto p = Load(m);
     std::vector<std::pair<std::string, std::string>> urls;
     std::vector<std::string> traces;
-    std::vector<std::pair<std::string, std::string>> loads;
-    p->OnLoadVariables = [&](const std::string& u, const std::string& t) { loads.emplace_back(u, t); };
     p->OnGetUrl = [&](const std::string& u, const std::string& t) { urls.emplace_back(u, t); };
     p->OnTrace = [&](const std::string& t) { traces.push_back(t); };
     p->Tick();
@@ -124,8 +122,9 @@ TEST(Actions, FsCommandAndGetUrlReachTheHost) {
     EXPECT_EQ(urls[1].first, "http://example.com/");
     EXPECT_EQ(urls[2], std::make_pair(std::string("FSCommand:fullscreen"), std::string("true")));
     EXPECT_EQ(traces, std::vector<std::string>{"traced"});
-    ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0], std::make_pair(std::string("vars.txt"), std::string("/clip")));
+    // The load goes to the engine, which finds no clip to load into.
+    ASSERT_EQ(Diagnose(*p).problems.size(), 1u);
+    EXPECT_EQ(Diagnose(*p).problems[0], "actions: loadVariables into /clip, which is no clip");
 }
 
 TEST(Actions, VariablePathsReachNestedClips) {

@@ -5,71 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "avm1/decoder.h"
-#include "engine/player_diagnostics.h"
+#include "avm1_support.h"
 #include "swfgen/avm1_assembler.h"
-#include "test_support.h"
 
 namespace axplayer {
 namespace {
 
 using namespace test;
-using Lines = std::vector<std::string>;
-
-// A movie being played on a clock of its own, with what it traced.
-struct Played {
-    std::unique_ptr<MoviePlayer> player;
-    Lines traces;
-    std::vector<std::pair<std::string, std::string>> urls;
-    double clock = 0;
-
-    explicit Played(const swfgen::Movie& movie) : player(Load(movie)) {
-        player->OnTrace = [this](const std::string& t) { traces.push_back(t); };
-        player->OnGetUrl = [this](const std::string& u, const std::string& t) { urls.emplace_back(u, t); };
-        player->Clock = [this] { return clock; };
-    }
-    // Plays `frames` frames at `periodMs` each (the first starts the movie).
-    Played& Frames(int frames, double periodMs = 100) {
-        for (int i = 0; i < frames; ++i) {
-            player->Tick();
-            clock += periodMs;
-        }
-        return *this;
-    }
-    std::string Problems() const {
-        std::string all;
-        for (const auto& p : Diagnose(*player).problems) all += p + "\n";
-        return all;
-    }
-};
-
-swfgen::Movie OneScript(const std::string& script, int version = 8) {
-    swfgen::Movie m(200, 200, 10, version);
-    m.Script(script);
-    m.ShowFrame();
-    return m;
-}
-
-Lines TraceOf(const std::string& script, int version = 8) {
-    Played r(OneScript(script, version));
-    r.Frames(1);
-    EXPECT_EQ(r.Problems(), "") << script;
-    return r.traces;
-}
-
-// A movie with an empty clip named "mc" on its first frame.
-swfgen::Movie WithEmptyClip() {
-    swfgen::Movie m(200, 200, 10, 8);
-    swfgen::Timeline clip;
-    clip.ShowFrame();
-    m.Place(1, m.DefineSprite(clip), {}, "mc");
-    return m;
-}
-
-uint16_t Box(swfgen::Movie& m, double size) {
-    swfgen::Shape s;
-    s.Rect(0, 0, size, size, s.SolidFill({200, 0, 0}));
-    return m.DefineShape(s);
-}
 
 TEST(Avm1, TraceFormatsValuesAsTheReferencePlayer) {
     struct Case {
@@ -827,10 +769,13 @@ TEST(Avm1, FaultsOfTheOldActionLayerStayFixed) {
     m.ShowFrame();
     Played r(m);
     std::vector<std::string> loads;
-    r.player->OnLoadVariables = [&](const std::string& u, const std::string& t) { loads.push_back(u + " " + t); };
+    r.player->OnReadText = [&](const std::string& url, std::string&) {
+        loads.push_back(url);
+        return true;
+    };
     r.Frames(2);
     EXPECT_TRUE(r.urls.empty()) << "loadMovie and loadVariables never open a page";
-    EXPECT_EQ(loads, Lines{"vars.txt _level0.clip"});
+    EXPECT_EQ(loads, Lines{"vars.txt"});
     // Unresolved path: undefined; GotoFrame stops the clip at frame 2.
     EXPECT_EQ(r.traces, (Lines{"undefined", "2", "2"}));
     EXPECT_NE(r.Problems().find("not implemented: loadMovie"), std::string::npos) << r.Problems();

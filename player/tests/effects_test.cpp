@@ -1,6 +1,7 @@
 // Filters and blend modes of PlaceObject3 through the whole engine: each
 // blend mode over a known colour, shadows and glows where they should fall,
-// the colour matrix, and filters not played reported by name.
+// the colour matrix, bevels, gradient filters, convolution, and filters not
+// played reported by name.
 #include <gtest/gtest.h>
 
 #include "engine/player_diagnostics.h"
@@ -96,13 +97,57 @@ TEST(Filters, BlurSoftensAndTheColourMatrixMapsChannels) {
     EXPECT_EQ(Render(*p, 40, 40).At(15, 15), 0xff00ff00u);
 }
 
+// Light from the top left (45 degrees): the highlight on the edges facing
+// it, the shadow on the others; inner bevels stay inside the square, outer
+// ones outside, full ones on both sides.
+TEST(Filters, BevelsLightTheEdgesFacingTheLight) {
+    swfgen::Filter bevel{swfgen::Filter::Bevel, {0, 0, 0}, 2, 2, 45, 2};
+    swfgen::Filter ramp = bevel; // black, clear in the middle, white
+    ramp.kind = swfgen::Filter::GradientBevel;
+    ramp.gradient = {{0, {0, 0, 0}}, {128, {0, 0, 0, 0}}, {255, {255, 255, 255}}};
+    for (const swfgen::Filter& plain : {bevel, ramp}) {
+        swfgen::Filter inner = plain, outer = plain, full = plain;
+        inner.inner = true;
+        full.onTop = true;
+        Canvas in = Render(*Filtered(inner), 40, 40);
+        EXPECT_GT(Green(in.At(10, 15)), 60) << "kind " << int(plain.kind); // lit left edge
+        EXPECT_LT(Red(in.At(19, 15)), 200);                                // shaded right edge
+        EXPECT_GT(Red(in.At(15, 15)), 240);                                // the middle barely touched
+        EXPECT_EQ(Alpha(in.At(8, 15)), 0);
+        Canvas out = Render(*Filtered(outer), 40, 40);
+        EXPECT_EQ(out.At(10, 15), 0xffff0000u);
+        EXPECT_GT(Alpha(out.At(20, 15)), 60); // the shadow outside the lower right
+        Canvas both = Render(*Filtered(full), 40, 40);
+        EXPECT_GT(Green(both.At(10, 15)), 60);
+        EXPECT_GT(Alpha(both.At(20, 15)), 60);
+    }
+}
+
+TEST(Filters, GradientGlowColoursByStrengthAndConvolutionMovesPixels) {
+    swfgen::Filter glow{swfgen::Filter::GradientGlow, {}, 8, 8, 0, 0};
+    glow.gradient = {{0, {0, 0, 0, 0}}, {255, {0, 255, 0}}};
+    Canvas c = Render(*Filtered(glow), 40, 40);
+    EXPECT_EQ(c.At(15, 15), 0xffff0000u);
+    EXPECT_GT(Green(c.At(8, 15)), 30);
+    EXPECT_GT(Green(c.At(8, 15)), 2 * Red(c.At(8, 15)));
+
+    swfgen::Filter left{swfgen::Filter::Convolution};
+    left.matrix = {0, 0, 0, 0, 0, 1, 0, 0, 0}; // each pixel takes its right neighbour's colour
+    c = Render(*Filtered(left), 40, 40);
+    EXPECT_EQ(c.At(9, 15), 0xffff0000u);
+    EXPECT_EQ(Alpha(c.At(19, 15)), 0);
+}
+
 TEST(Filters, OnesNotPlayedAreReportedByName) {
-    auto p = Filtered({swfgen::Filter::Bevel, {0, 0, 0}});
+    swfgen::Filter huge{swfgen::Filter::Convolution};
+    huge.kernelWidth = 16;
+    huge.matrix.assign(16 * 15, 0.0f);
+    auto p = Filtered(huge);
     Canvas c = Render(*p, 40, 40);
     EXPECT_EQ(c.At(15, 15), 0xffff0000u);
     auto problems = Diagnose(*p).problems;
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("bevel"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("convolution"), std::string::npos) << problems[0];
 }
 
 } // namespace

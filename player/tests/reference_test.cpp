@@ -126,6 +126,35 @@ swfgen::Movie Morph() {
     return m;
 }
 
+// Every filter kind, one per cell, on a two-coloured square.
+swfgen::Movie Filters() {
+    using F = swfgen::Filter;
+    Shape s;
+    s.Rect(8, 8, 16, 16, s.SolidFill({230, 60, 40})).Rect(12, 12, 8, 8, s.SolidFill({40, 90, 220}));
+    std::vector<std::pair<uint8_t, Color>> ramp = {{0, {0, 0, 80}}, {128, {0, 0, 0, 0}}, {255, {255, 255, 160}}};
+    F shadow{F::DropShadow, {0, 0, 0, 160}, 3, 3, 45, 3};
+    F blur{F::Blur, {}, 4, 2};
+    F glow{F::Glow, {255, 200, 0}, 6, 6};
+    F bevel{F::Bevel, {0, 0, 60}, 3, 3, 45, 2};
+    bevel.inner = true;
+    F gradientGlow{F::GradientGlow, {}, 6, 6, 0, 0};
+    gradientGlow.gradient = {{0, {0, 255, 0, 0}}, {255, {0, 160, 60}}};
+    F convolution{F::Convolution};
+    convolution.matrix = {0, -1, 0, -1, 5, -1, 0, -1, 0}; // sharpen
+    F matrix{F::ColorMatrix};
+    matrix.matrix = {0.3f, 0.6f, 0.1f, 0, 0, 0.3f, 0.6f, 0.1f, 0, 0, 0.3f, 0.6f, 0.1f, 0, 0, 0, 0, 0, 1, 0};
+    F gradientBevel{F::GradientBevel, {}, 3, 3, 45, 2};
+    gradientBevel.gradient = ramp;
+    gradientBevel.onTop = true;
+    swfgen::Movie m(128, 64);
+    uint16_t id = m.DefineShape(s);
+    F filters[8] = {shadow, blur, glow, bevel, gradientGlow, convolution, matrix, gradientBevel};
+    for (int i = 0; i < 8; ++i)
+        m.PlaceWithEffects(uint16_t(i + 1), id, swfgen::Matrix::Translate(i % 4 * 32, i / 4 * 32), {filters[i]});
+    m.ShowFrame();
+    return m;
+}
+
 // Two static texts in the block font: DefineText in two colours and
 // heights, DefineText2 half transparent under a rotation.
 swfgen::Movie StaticText() {
@@ -198,6 +227,7 @@ const Reference kReferences[] = {
     {"morph_0", Morph, 0},
     {"morph_50", Morph, 1},
     {"morph_100", Morph, 2},
+    {"filters", Filters, 0},
     {"static_text", StaticText, 0},
     {"html_edit_text", HtmlEditText, 0},
     {"device_text", DeviceText, 0, true},

@@ -95,6 +95,20 @@ TEST(SwfFile, CutFilePlaysTheTagsBeforeTheCut) {
     }
 }
 
+// Each 2-byte tag costs a 12-byte list entry: a file of nothing else ends
+// its list at the budget instead of growing it to six times the file.
+TEST(SwfFile, TagListStopsAtTheMemoryBudget) {
+    swfgen::Movie m = BoxMovie();
+    for (int i = 0; i < 400000; ++i) m.Tag(200, {});
+    auto bytes = m.Bytes(false);
+    MemoryBudget budget(1 << 20);
+    auto file = SwfFile::Parse(bytes, &budget);
+    EXPECT_LT(file->Tags().size() * sizeof(Tag), size_t(1) << 20);
+    EXPECT_GT(file->Tags().size(), 10000u);
+    EXPECT_LE(budget.Used(), budget.Limit());
+    EXPECT_NE(file->Warning().find("memory budget of 1 MB"), std::string::npos) << file->Warning();
+}
+
 TEST(SwfFile, DamagedTagBodyIsSkippedAndNamed) {
     auto player = MoviePlayer::Load(WithTag(32, {1, 0, 0xff}));
     auto d = Diagnose(*player);

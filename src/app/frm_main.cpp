@@ -17,8 +17,6 @@ static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && styl
               style::kMinimizeBox == WS_MINIMIZEBOX && style::kMaximizeBox == WS_MAXIMIZEBOX &&
               style::kExToolWindow == WS_EX_TOOLWINDOW && style::kExLayered == WS_EX_LAYERED);
 
-Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 std::string CurrentFolder() { return SystemText(::GetCurrentDirectoryA); }
 
 bool FileEmptyOrMissing(const std::string& path) {
@@ -142,12 +140,7 @@ void TfrmMain::CreateSteps() {
         return;
     }
 
-    // Monitor choice: the primary screen and the system work area until the
-    // monitor table can select another one.
-    monitorRect_ = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    RECT work{};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    workAreaRect_ = ToRect(work);
+    monitorIndex_ = SelectStartMonitor(Settings, commandLine_.MonitorChoice(), window_, monitorRect_, workAreaRect_);
 
     ::SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ConfigureMode = commandLine_.IsConfigureMode();
@@ -189,17 +182,21 @@ void TfrmMain::CreateSteps() {
             return;
         }
     }
-    // Place of the import patching of the player's modules and of GDI.
+    PatchPlayerSystemCalls();
     if (Settings.StayOnTop())
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     PrepareRuntimeFolder();
+    systemCalls_->SetRuntimeFolder(runtimeFolder_.path);
     SetUpFlashControl();
     RunMainPass(); // with the progress window, once it exists
     // Place of the satellite tools; the user switches come from the registry
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
-    Switches = SwitchesFromProject(Settings);
+    LoadUserSwitches();
+    states_->RunAtStartup(Switches.WindowsStartup == 1);
+    if (Switches.AlwaysOnTop == 1)
+        ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
     lockDown_.StartLockDown(window_, router_.hookLibraryPath, runtimeFolder_.instanceSuffix,
                             Os.win95 || Os.win98 || Os.otherWin9x);
@@ -229,6 +226,26 @@ bool TfrmMain::CreateFlashControl() {
     return flash_->Create() && (flash_->FlashVersion() >> 16) >= movieHeader_.Version;
 }
 
+void TfrmMain::PatchPlayerSystemCalls() {
+    systemCalls_ = std::make_unique<PlayerSystemCalls>(PlayerSystemCallsContext{
+        window_, Settings, [this](int key) { return messages_ && messages_->KeyDownSet.test(size_t(key)); },
+        [this] { return !router_.cursorFilePath.empty(); },
+        [this] {
+            RuntimeMenuState state;
+            state.alwaysOnTop = Switches.AlwaysOnTop == 1;
+            state.maximizedOrFullScreen = ::IsZoomed(window_) != FALSE;
+            return state;
+        },
+        [this](const std::string& caption) {
+            const CommandState& commands = commands_->State;
+            if (commands.MenuKey == 0) return;
+            flash_->SetVariable(commands.MenuVar, caption);
+            shell_->SendKeyToMovie(WM_KEYDOWN, WPARAM(commands.MenuKey), 0);
+            shell_->SendKeyToMovie(WM_KEYUP, WPARAM(commands.MenuKey), 0);
+        }});
+    systemCalls_->Patch();
+}
+
 std::string TfrmMain::RunInstallerPass() {
     router_.systemTempFolder = SystemTempFolder();
     router_.installerPath.clear();
@@ -241,8 +258,21 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
+    states_ = std::make_unique<WindowStates>(WindowStatesContext{window_, *flash_, Settings, Switches, monitorRect_,
+                                                                 workAreaRect_,
+                                                                 [this](int32_t width, int32_t height) {
+                                                                     LayoutMovie(width, height, true);
+                                                                     renderer_->CreateFrameBuffer();
+                                                                 },
+                                                                 [this] {
+                                                                     RegistrySwitchStore store(SwitchesKeyPath(), true);
+                                                                     SaveMenuSwitches(store, Switches);
+                                                                     LoadUserSwitches();
+                                                                 },
+                                                                 nullptr});
+    states_->MonitorIndex = monitorIndex_;
     shell_ = std::make_unique<CharacterShell>(
-        CharacterShellContext{window_, *flash_, *renderer_, Switches, Settings, monitorRect_, workAreaRect_,
+        CharacterShellContext{window_, *flash_, *renderer_, *states_, Switches, Settings, monitorRect_, workAreaRect_,
                               playerIs6OrNewer_, [this] { CloseRequest(); }, [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
     appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
@@ -268,6 +298,7 @@ void TfrmMain::LoadAndSwitchWindowless() {
     flash_->LoadMovie(movieStream_);
     const long version = flash_->FlashVersion();
     playerIs6OrNewer_ = version > 0x5FFFF;
+    systemCalls_->SetPlayerIs6OrNewer(playerIs6OrNewer_);
     renderer_->NewPlayerRendering = version > 0x7FFFF;
     keyColour_->SampleFromMovie(*flash_);
     renderer_->KeyColor = keyColour_->KeyColor;
@@ -335,15 +366,25 @@ void TfrmMain::Show() {
     if (!window_) return;
     FormShow();
     if (StartupFailed || StartAbandoned || ConfigureMode) return;
-    ::ShowWindow(window_, SW_SHOW);
+    ::ShowWindow(window_, maximizeAtShow_ ? SW_MAXIMIZE : SW_SHOW);
     // A layered window is not painted by the system: ask for the first
     // frame now, whether or not the movie is still moving.
     ::InvalidateRect(window_, nullptr, FALSE);
     ::UpdateWindow(window_);
 }
 
+void TfrmMain::LoadUserSwitches() {
+    RegistrySwitchStore store(SwitchesKeyPath(), true);
+    Switches = LoadSwitches(store, Settings);
+}
+
 void TfrmMain::FormShow() {
-    if (StartupFailed || StartAbandoned || ConfigureMode) return;
+    if (StartupFailed || StartAbandoned) return;
+    LoadUserSwitches();
+    systemCalls_->AddPayloadFiles(router_);
+    if (ConfigureMode) return;
+    if (Switches.SystemTray_Icon == 1) states_->MoveToTray();
+    states_->DesktopShortcut(Switches.Desktop_Icon == 1);
     PlaceAtShow();
     const Rect area = MovieArea();
     LayoutMovie(area.Width(), area.Height(), true);
@@ -351,7 +392,10 @@ void TfrmMain::FormShow() {
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
     moveTimerStarted_ = true;
-    if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) Settings.SetFullScreenPending(0);
+    if (Settings.FullScreenPending() == 1 && !::IsIconic(window_)) {
+        Settings.SetFullScreenPending(0);
+        ::PostMessageA(window_, kFullScreenRequest, 1, 0);
+    }
 }
 
 void TfrmMain::PlaceAtShow() {
@@ -376,6 +420,18 @@ void TfrmMain::PlaceAtShow() {
     } else if (Settings.RememberPosition()) {
         left = Settings.WindowLeft();
         top = Settings.WindowTop();
+        RegistrySwitchStore store(SwitchesKeyPath(), false);
+        if (std::optional<StoredPlacement> p = LoadPlacement(store)) {
+            const Rect bounds{p->left, p->top, int32_t(int64_t(p->left) + p->width),
+                              int32_t(int64_t(p->top) + p->height)};
+            // A placement that would put the window on no monitor is not used.
+            if (VisibleOnAMonitor(bounds, EnumerateMonitors())) {
+                left = p->left;
+                top = p->top;
+                size = {p->width, p->height};
+                maximizeAtShow_ = p->maximized;
+            }
+        }
     } else {
         const Rect& m = monitorRect_;
         left = AlignedPosition(Settings.HorizontalAlignment(), Settings.WindowLeft(), m.left, m.right, size.cx);
@@ -384,10 +440,33 @@ void TfrmMain::PlaceAtShow() {
     ::SetWindowPos(window_, nullptr, left, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TfrmMain::SaveWindowPlacement() {
+    RegistrySwitchStore store(SwitchesKeyPath(), false);
+    StoredPlacement p;
+    p.maximized = ::IsZoomed(window_) != FALSE;
+    RECT r{};
+    ::GetWindowRect(window_, &r);
+    p.left = r.left;
+    p.top = r.top;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    p.edge = bar_.CurrentEdge();
+    const Rect& f = barState_.FloatRect;
+    p.floatLeft = f.left;
+    p.floatTop = f.top;
+    p.floatRight = f.right;
+    p.floatBottom = f.bottom;
+    SavePlacement(store, p);
+}
+
 // ---- Close and destroy steps ----
 
 void TfrmMain::FormClose() {
     Closing = true;
+    if (states_) {
+        states_->SetFullScreen(false);
+        SaveWindowPlacement();
+    }
     if (flash_) flash_->UIDeactivate();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "app/window_params.h"
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
@@ -17,6 +17,9 @@
 #include "flashhost/flash_control.h"
 #include "flashhost/global_stream.h"
 #include "flashhost/movie_header.h"
+#include "flashhost/player_system_calls.h"
+#include "settings/registry_switch_store.h"
+#include "windowstate/window_states.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -97,6 +100,9 @@ private:
     void LoadAndSwitchWindowless();
     void ApplyQualityAndStart();
     void SetUpKeyColour();
+    void PatchPlayerSystemCalls();
+    void LoadUserSwitches();
+    void SaveWindowPlacement();
 
     // Window procedure parts (frm_main_window.cpp).
     void Paint();
@@ -136,6 +142,10 @@ private:
     std::unique_ptr<CharacterShell> shell_;
     std::unique_ptr<Win32AppBar> appBar_;
     std::unique_ptr<FSCommandDispatcher> commands_;
+    std::unique_ptr<PlayerSystemCalls> systemCalls_;
+    std::unique_ptr<WindowStates> states_;
+    int monitorIndex_ = -1;
+    bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;

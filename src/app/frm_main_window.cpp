@@ -122,6 +122,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ::ClientToScreen(window_, &corners[1]);
         return RegisteredMessageAnswer(wParam, lParam, {corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     }
+    if (LRESULT result = 0; states_ && states_->OnMessage(message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_SIZING: {
         auto* r = reinterpret_cast<RECT*>(lParam);
@@ -175,6 +176,9 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SYSCOMMAND:
         if (lockDown_.RefusesSysCommand(wParam)) return -1;
+        break;
+    case WM_COPYDATA:
+        if (systemCalls_ && systemCalls_->OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam))) return 1;
         break;
     case kEmptyClipboard:
         if ((Os.win95 || Os.win98 || Os.otherWin9x) && ::OpenClipboard(window_)) {

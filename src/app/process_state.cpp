@@ -14,7 +14,6 @@ OsFlags Os;
 std::string ApplicationTitle;
 
 namespace {
-CRITICAL_SECTION processLock;
 
 std::string ExeBaseName() {
     std::string path = CurrentExecutablePath();
@@ -25,7 +24,16 @@ std::string ExeBaseName() {
 }
 } // namespace
 
-CRITICAL_SECTION& ProcessLock() { return processLock; }
+CRITICAL_SECTION& ProcessLock() {
+    // Made on first use: replacements of the player's calls may need it
+    // before or after the form's lifetime.
+    static CRITICAL_SECTION& lock = []() -> CRITICAL_SECTION& {
+        static CRITICAL_SECTION section;
+        ::InitializeCriticalSection(&section);
+        return section;
+    }();
+    return lock;
+}
 
 ProcessInit::ProcessInit() {
     RegisteredMessage = ::RegisterWindowMessageA(kRegisteredMessageName);
@@ -40,17 +48,13 @@ ProcessInit::ProcessInit() {
     version.dwOSVersionInfoSize = sizeof version;
     ::GetVersionExA(&version);
     LayeredAvailable = DecideLayeredAvailable(version.dwMajorVersion & 0xFF, bitsPerPixel);
-    ::InitializeCriticalSection(&processLock);
     Os = DecideOsFlags(version.dwPlatformId == VER_PLATFORM_WIN32_NT, version.dwMajorVersion, version.dwMinorVersion);
     ApplicationTitle = ExeBaseName();
     // The player is an OLE control: its container needs OLE on this thread.
     ::OleInitialize(nullptr);
 }
 
-ProcessInit::~ProcessInit() {
-    ::OleUninitialize();
-    ::DeleteCriticalSection(&processLock);
-}
+ProcessInit::~ProcessInit() { ::OleUninitialize(); }
 
 void ShowExceptionBox(const std::string& message) {
     ::MessageBoxA(nullptr, message.c_str(), ApplicationTitle.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);

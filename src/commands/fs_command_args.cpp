@@ -90,6 +90,13 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
 std::string CompactWord(std::string_view text) {
     std::string out;
     for (char c : Lower(text))

@@ -21,6 +21,7 @@ std::string_view AfterFirstComma(std::string_view text);
 // Blanks and control characters off both ends.
 std::string_view Trim(std::string_view text);
 std::string Lower(std::string_view text);
+std::string Upper(std::string_view text); // ASCII letters only, as Lower
 // Lower case without blanks and underscores: "On_Top Of" -> "ontopof".
 std::string CompactWord(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "commands/fs_command_dispatcher.h"
 
 #include "commands/fs_command_args.h"
+#include "commands/registry_spec.h"
 
 namespace ax {
 namespace {
@@ -74,11 +75,13 @@ void FSCommandDispatcher::OnFSCommand(const std::string& command, const std::str
 }
 
 void FSCommandDispatcher::SubCommand(const std::string& sub, bool widePrefix) {
-    // Registry commands, plug-in handlers and in-memory answers join here
-    // with the parts that own them.
-    (void)widePrefix;
+    // Plug-in handlers join here with the part that owns them.
     const std::string s = Lower(sub);
-    if (s == "quit") {
+    if (StartsWith(s, "writereg:")) {
+        host_.WriteRegistryValue(sub.substr(9), !widePrefix);
+    } else if (StartsWith(s, "readreg:")) {
+        host_.AddMemoryFile(kReadRegFileName, host_.ReadRegistryValue(sub.substr(8)));
+    } else if (s == "quit") {
         host_.Close();
     } else if (s == "setup") {
         host_.OpenSetup();

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "app/window_placement.h"
 #include "commands/escaped_text.h"
 #include "desktop/desktop_bar.h"
@@ -61,6 +61,10 @@ public:
 
     virtual bool PlayerIs6OrNewer() = 0;
     virtual std::string WideToAnsi(const std::u16string& text) = 0;
+    // The registry commands and the in-memory file that answers a read.
+    virtual void WriteRegistryValue(const std::string& spec, bool lazyWrite) = 0;
+    virtual std::string ReadRegistryValue(const std::string& spec) = 0;
+    virtual void AddMemoryFile(const std::string& name, const std::string& content) = 0;
     // The two names the hook library published, while its area exists.
     virtual std::optional<std::pair<std::string, std::string>> DdeNames() = 0;
 };

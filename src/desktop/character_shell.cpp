@@ -3,6 +3,8 @@
 #include "app/process_state.h"
 #include "base/unique_handle.h"
 #include "base/win_text.h"
+#include "commands/registry_commands.h"
+#include "flashhost/memory_file_store.h"
 
 namespace ax {
 namespace {
@@ -60,10 +62,7 @@ void CharacterShell::SetWindowBounds(const Rect& b) {
     ::SetWindowPos(c_.window, nullptr, b.left, b.top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CharacterShell::SetStayOnTop(bool onTop) {
-    ::SetWindowPos(c_.window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
+void CharacterShell::SetStayOnTop(bool onTop) { c_.states.SetStayOnTop(onTop); }
 
 void CharacterShell::PlaceInZOrder(ZPlace place) {
     const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
@@ -151,6 +150,16 @@ void CharacterShell::Reseed() { random_.seed(PerformanceCounterLow() | 1); }
 bool CharacterShell::PrimaryButtonDown() {
     const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
     return ::GetAsyncKeyState(button) < 0;
+}
+
+void CharacterShell::WriteRegistryValue(const std::string& spec, bool lazyWrite) {
+    ax::WriteRegistryValue(spec, lazyWrite);
+}
+
+std::string CharacterShell::ReadRegistryValue(const std::string& spec) { return ax::ReadRegistryValue(spec); }
+
+void CharacterShell::AddMemoryFile(const std::string& name, const std::string& content) {
+    ax::AddMemoryFile(name, content);
 }
 
 } // namespace ax

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "commands/fs_command_dispatcher.h"
 #include "desktop/drag.h"
 #include "flashhost/flash_control.h"
 #include "window/frame_renderer.h"
+#include "windowstate/window_states.h"
 
 namespace ax {
 
@@ -22,6 +23,7 @@ struct CharacterShellContext {
     HWND window;
     TShockwaveFlash& flash;
     FrameRenderer& renderer;
+    WindowStates& states;
     UserSwitches& switches;
     const ProjectSettings& settings;
     const Rect& monitorRect;
@@ -61,15 +63,20 @@ public:
     std::optional<std::vector<Rect>> VisibleWindowRects() override;
     void Close() override { c_.close(); }
     void Minimize() override;
-    void Restore() override { ::ShowWindow(c_.window, SW_RESTORE); }
+    void Restore() override { c_.states.Restore(); }
     void OpenSetup() override {}
-    bool FullScreenState() override { return false; }
-    void SetFullScreen(bool) override {}
-    void ShowBalloon(const std::string&, const std::string&, uint32_t) override {}
+    bool FullScreenState() override { return c_.states.FullScreenState(); }
+    void SetFullScreen(bool on) override { c_.states.SetFullScreen(on); }
+    void ShowBalloon(const std::string& text, const std::string& title, uint32_t flags) override {
+        c_.states.ShowBalloon(text, title, flags);
+    }
     void RunCommandLine(const std::string& commandLine) override;
     void ReplyMessage() override { ::ReplyMessage(1); }
     bool PlayerIs6OrNewer() override { return c_.playerIs6OrNewer; }
     std::string WideToAnsi(const std::u16string& text) override;
+    void WriteRegistryValue(const std::string& spec, bool lazyWrite) override;
+    std::string ReadRegistryValue(const std::string& spec) override;
+    void AddMemoryFile(const std::string& name, const std::string& content) override;
     std::optional<std::pair<std::string, std::string>> DdeNames() override { return c_.ddeNames(); }
 
     // DesktopView

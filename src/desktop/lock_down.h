@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "base/unique_handle.h"
 #include "payload/settings_record.h"
 

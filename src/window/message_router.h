@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/user_switches.h"
+#include "settings/user_switches.h"
 #include "payload/settings_record.h"
 
 namespace ax {

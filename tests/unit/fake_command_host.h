@@ -74,6 +74,16 @@ public:
         for (char16_t c : text) out += c < 256 ? char(c) : '?';
         return out;
     }
+    void WriteRegistryValue(const std::string& spec, bool lazyWrite) override {
+        log.push_back(std::string(lazyWrite ? "writereg lazy " : "writereg ") + spec);
+    }
+    std::string ReadRegistryValue(const std::string& spec) override {
+        log.push_back("readreg " + spec);
+        return "RegFound=nothing&RegValue=";
+    }
+    void AddMemoryFile(const std::string& name, const std::string& content) override {
+        log.push_back("file " + name + " " + content);
+    }
     std::optional<std::pair<std::string, std::string>> DdeNames() override { return ddeNames; }
 };
 

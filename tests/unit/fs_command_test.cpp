@@ -108,6 +108,15 @@ TEST(Dispatcher, PrefixesRecogniseSubCommandsOnlyForExecAndDo) {
     EXPECT_TRUE(d.movement.MovementOff);
 }
 
+TEST(Dispatcher, RegistryCommandsKeepTheirTextAndAnswerInMemory) {
+    Dispatch d;
+    EXPECT_EQ(d.Run("exec", "tcommand:WriteReg:HKEY_CURRENT_USER\\Software\\Demo\\Score=10"),
+              Log{"writereg lazy HKEY_CURRENT_USER\\Software\\Demo\\Score=10"});
+    EXPECT_EQ(d.Run("exec", "tw:writereg:Software\\X\\v=1"), Log{"writereg Software\\X\\v=1"});
+    EXPECT_EQ(d.Run("exec", "t:readreg:Software\\Demo\\Score=none"),
+              (Log{"readreg Software\\Demo\\Score=none", "file ReadReg.txt RegFound=nothing&RegValue="}));
+}
+
 TEST(Dispatcher, MovementWordsParametersAndTheirDefaults) {
     Dispatch d;
     d.Run("setmovement", "on_top_of Other Windows,3");

@@ -2,6 +2,7 @@
 // PNG. A debugging aid, and the way real files are checked.
 //
 //   swfdump movie.swf                       header, tags, what was skipped
+//   swfdump movie.swf --tags                       the same with the fields of place, button and shape tags
 //   swfdump movie.swf --png out.png [--frame N] [--width W] [--height H] [--opaque]
 //   swfdump movie.swf --png out.png --shape ID     one shape of the library, fitted
 //   swfdump movie.swf --actions                    every action block, in assembler form
@@ -20,6 +21,7 @@
 #include "frame_png.h"
 #include "png_writer.h"
 #include "script_run.h"
+#include "tag_fields.h"
 #include "render/shape_renderer.h"
 #include "swf/swf_file.h"
 
@@ -27,16 +29,21 @@ using namespace axplayer;
 
 namespace {
 
-void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
+void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent, bool fields) {
     for (const Tag& t : tags) {
         std::string name = TagName(t.code);
         std::string id;
         auto body = file.Body(t);
         if (name.rfind("Define", 0) == 0 && body.size() >= 2) id = "  id " + std::to_string(body[0] | body[1] << 8);
         std::printf("%*s%8u  %-32s %u bytes%s\n", indent, "", t.offset, name.c_str(), t.length, id.c_str());
+        if (fields) {
+            std::string text = swfdump::DescribeTagFields(file, t);
+            for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+                std::printf("%*s%s\n", indent + 12, "", text.substr(at, nl - at).c_str());
+        }
         if (t.code == tag::DefineSprite && t.length >= 4 && indent < 8) {
             try {
-                PrintTags(file, file.ReadTags(t.offset + 4, t.length - 4, "DefineSprite"), indent + 4);
+                PrintTags(file, file.ReadTags(t.offset + 4, t.length - 4, "DefineSprite"), indent + 4, fields);
             } catch (const SwfError& e) {
                 std::printf("%*s  (sprite tags unreadable: %s)\n", indent, "", e.what());
             }
@@ -46,7 +53,7 @@ void PrintTags(const SwfFile& file, const std::vector<Tag>& tags, int indent) {
 
 int Usage() {
     std::fprintf(stderr, "usage: swfdump FILE.swf [--png OUT.png] [--frame N | --shape ID] [--width W] [--height H] "
-                         "[--opaque] [--quiet] [--actions] [--frames N --trace [--calls]]\n");
+                         "[--opaque] [--quiet] [--tags] [--actions] [--frames N --trace [--calls]]\n");
     return 2;
 }
 
@@ -84,7 +91,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string path = argv[1], png;
     int frame = 0, width = 0, height = 0, shapeId = -1;
-    bool opaque = false, quiet = false, actions = false, trace = false, calls = false;
+    bool opaque = false, quiet = false, fields = false, actions = false, trace = false, calls = false;
     uint32_t frames = 0;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -104,6 +111,8 @@ int main(int argc, char** argv) {
             opaque = true;
         else if (a == "--quiet")
             quiet = true;
+        else if (a == "--tags")
+            fields = true;
         else if (a == "--actions")
             actions = true;
         else if (a == "--trace")
@@ -138,7 +147,7 @@ int main(int argc, char** argv) {
         std::printf("background #%06x, %zu characters\n", player->Info().backgroundRgb, def.dictionary.size());
         if (!quiet) {
             std::printf("tags:\n");
-            PrintTags(*def.file, def.file->Tags(), 2);
+            PrintTags(*def.file, def.file->Tags(), 2, fields);
         }
         if (actions) swfdump::PrintScripts(*def.file);
         if (!png.empty() && shapeId >= 0) {

@@ -645,6 +645,11 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
     WriteMatrix(w, m);
     auto fixed = [&w](double v) { w.U32(uint32_t(int32_t(std::lround(v * 65536)))); };
     auto rgba = [&w](Color c) { WriteRgb(w, c, true); };
+    auto real = [&w](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        w.U32(bits);
+    };
     if (!filters.empty()) {
         w.U8(uint8_t(filters.size()));
         for (const Filter& f : filters) {
@@ -658,15 +663,27 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
                 w.UB(3, 0);
                 break;
             case Filter::ColorMatrix:
-                for (size_t i = 0; i < 20; ++i) {
-                    float v = i < f.matrix.size() ? f.matrix[i] : 0.0f;
-                    uint32_t bits;
-                    std::memcpy(&bits, &v, 4);
-                    w.U32(bits);
-                }
+                for (size_t i = 0; i < 20; ++i) real(i < f.matrix.size() ? f.matrix[i] : 0.0f);
                 break;
-            default: // shadow, glow, bevel
+            case Filter::Convolution: {
+                int rows = int(f.matrix.size()) / f.kernelWidth;
+                w.U8(uint8_t(f.kernelWidth));
+                w.U8(uint8_t(rows));
+                real(1); // divisor
+                real(0); // bias
+                for (float v : f.matrix) real(v);
                 rgba(f.color);
+                w.U8(0x02); // clamp at the edges
+                break;
+            }
+            default: // shadow, glow, bevel, gradient glow and bevel
+                if (f.kind == Filter::GradientGlow || f.kind == Filter::GradientBevel) {
+                    w.U8(uint8_t(f.gradient.size()));
+                    for (auto& stop : f.gradient) rgba(stop.second);
+                    for (auto& stop : f.gradient) w.U8(stop.first);
+                } else {
+                    rgba(f.color);
+                }
                 if (f.kind == Filter::Bevel) rgba({255, 255, 255, 255});
                 fixed(f.blurX);
                 fixed(f.blurY);
@@ -678,8 +695,10 @@ Timeline& Timeline::PlaceWithEffects(uint16_t depth, uint16_t id, Matrix m, cons
                 w.UB(1, f.inner);
                 w.UB(1, f.knockout);
                 w.UB(1, 1); // composite the object
-                if (f.kind == Filter::Bevel) w.UB(1, 0);
-                w.UB(f.kind == Filter::Bevel ? 4 : 5, uint32_t(f.passes));
+                bool withOnTop =
+                    f.kind == Filter::Bevel || f.kind == Filter::GradientGlow || f.kind == Filter::GradientBevel;
+                if (withOnTop) w.UB(1, f.onTop);
+                w.UB(withOnTop ? 4 : 5, uint32_t(f.passes));
                 break;
             }
         }
@@ -858,17 +877,12 @@ uint16_t Movie::DefineButton2(const Button& b) {
 
 uint16_t Movie::DefineEditText(double x, double y, double wPx, double hPx, const std::string& variable,
                                const std::string& text) {
-    uint16_t id = nextId_++;
-    BitWriter w;
-    w.U16(id);
-    WriteRect(w, Twips(x), Twips(x + wPx), Twips(y), Twips(y + hPx));
-    w.U8(0x80 | 0x08 | 0x04); // has text, read-only, has colour
-    w.U8(0);
-    WriteRgb(w, Color{0, 0, 0, 255}, true);
-    w.CString(variable);
-    w.CString(text);
-    Tag(37, w.Data());
-    return id;
+    EditTextSpec e;
+    e.x = x, e.y = y, e.w = wPx, e.h = hPx;
+    e.variable = variable;
+    e.text = text;
+    e.readOnly = true;
+    return DefineEditText(e);
 }
 
 uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels) {

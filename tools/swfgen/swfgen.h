@@ -299,13 +299,24 @@ private:
 
 // A filter of PlaceObject3. Sizes in pixels, the angle in degrees.
 struct Filter {
-    enum Kind : uint8_t { DropShadow = 0, Blur = 1, Glow = 2, Bevel = 3, ColorMatrix = 6 };
+    enum Kind : uint8_t {
+        DropShadow = 0,
+        Blur = 1,
+        Glow = 2,
+        Bevel = 3,
+        GradientGlow = 4,
+        Convolution = 5,
+        ColorMatrix = 6,
+        GradientBevel = 7
+    };
     Kind kind = Blur;
-    Color color = {};
+    Color color = {}; // shadow colour; a bevel's highlight is white
     double blurX = 4, blurY = 4, angle = 45, distance = 4, strength = 1;
     int passes = 1;
-    bool inner = false, knockout = false;
-    std::vector<float> matrix = {}; // colour matrix: 20 values
+    bool inner = false, knockout = false, onTop = false;
+    std::vector<float> matrix = {}; // colour matrix: 20 values; convolution: rows of kernelWidth
+    int kernelWidth = 3;
+    std::vector<std::pair<uint8_t, Color>> gradient = {}; // gradient filters: (ratio, colour)
 };
 
 // An onClipEvent handler for PlaceWithEvents: the event bits of

@@ -10,8 +10,9 @@ namespace {
 FakeState* lastFake = nullptr;
 
 // Accepts anything that starts like a SWF file. Setting the variable "geturl"
-// makes the movie call GetURL with that url, "loadvars" loadVariables into
-// "/clip"; a key-press of 'q' calls GetURL with "FSCommand:quit".
+// makes the movie call GetURL with that url, "readtext" read that url as a
+// script's load does (the text, or "(unreadable)", lands in "read"); a key-press of 'q' calls GetURL with
+// "FSCommand:quit".
 class FakeMoviePlayer final : public MoviePlayer {
 public:
     FakeMoviePlayer() {
@@ -49,7 +50,10 @@ public:
     void SetVariable(const std::string& path, const std::string& value) override {
         state_.variables[path] = value;
         if (path == "geturl" && OnGetUrl) OnGetUrl(value, "target");
-        if (path == "loadvars" && OnLoadVariables) OnLoadVariables(value, "/clip");
+        if (path == "readtext" && OnReadText) {
+            std::string text;
+            state_.variables["read"] = OnReadText(value, text) ? text : "(unreadable)";
+        }
     }
     std::string GetVariable(const std::string& path) const override {
         auto it = state_.variables.find(path);

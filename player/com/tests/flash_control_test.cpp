@@ -386,7 +386,8 @@ TEST_F(FlashControlTest, GetUrlToFSCommandRaisesTheEvent) {
     EXPECT_TRUE(sink.events.empty());
 }
 
-TEST_F(FlashControlTest, LoadVariablesReadsAFileBesideTheHostIntoTheTarget) {
+// loadVariables, LoadVars.load and XML.load read through the control.
+TEST_F(FlashControlTest, ScriptLoadsReadAFileBesideTheHost) {
     LoadMovie();
     // Relative urls are taken from the host program's folder.
     char exePath[MAX_PATH] = {};
@@ -402,17 +403,12 @@ TEST_F(FlashControlTest, LoadVariablesReadsAFileBesideTheHostIntoTheTarget) {
     }
     auto removeFile = ax::ScopeExit([&] { ::DeleteFileA(file.c_str()); });
 
-    flash->SetVariable(Bstr(L"loadvars").value, Bstr(L"load_variables_test.txt").value);
+    flash->SetVariable(Bstr(L"readtext").value, Bstr(L"load_variables_test.txt").value);
     auto& variables = LastFake().variables;
-    EXPECT_EQ("1", variables["/clip:a"]);
-    EXPECT_EQ("hello world!", variables["/clip:b"]);
-    EXPECT_EQ("", variables["/clip:c"]);
-    EXPECT_EQ("%4", variables["/clip:%zz"]);
+    EXPECT_EQ("a=1&b=hello+world%21&c&%zz=%4\r\n", variables["read"]);
 
-    // A missing file sets nothing.
-    size_t count = variables.size();
-    flash->SetVariable(Bstr(L"loadvars").value, Bstr(L"no_such_file.txt").value);
-    EXPECT_EQ(count, variables.size());
+    flash->SetVariable(Bstr(L"readtext").value, Bstr(L"no_such_file.txt").value);
+    EXPECT_EQ("(unreadable)", variables["read"]);
 }
 
 TEST_F(FlashControlTest, WindowlessInputReachesTheMovieInControlCoordinates) {

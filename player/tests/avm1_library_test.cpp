@@ -1,0 +1,243 @@
+// Built-in classes through the engine: text counted in characters, XML,
+// SharedObject, Selection, Date setters, the drawing API and the smaller
+// Key and System methods. Each test compares what the movie traces.
+#include <gtest/gtest.h>
+
+#include "avm1_support.h"
+
+namespace axplayer {
+namespace {
+
+using namespace test;
+using namespace test::as;
+
+// From SWF 6 on text is UTF-8 and scripts count its characters; SWF 5 text
+// is bytes of the system code page and scripts count bytes.
+TEST(Avm1Library, StringsCountCharactersFromSwf6AndBytesBefore) {
+    const std::string s = Str("héllo wörld");
+    auto CallOn = [](const std::string& object, const std::string& method, std::vector<std::string> items = {}) {
+        for (std::string& item : items) item = Lit(item);
+        return Call(object, method, items);
+    };
+    struct Case {
+        std::string code; // leaves one value
+        const char* swf8;
+        const char* swf5;
+    };
+    const Case cases[] = {
+        {s + "Push \"length\"\nGetMember", "11", "13"},
+        {CallOn(s, "charAt", {"1"}), "é", "\xC3"},
+        {CallOn(s, "charCodeAt", {"1"}), "233", "195"},
+        {CallOn(s, "substr", {"1", "4"}), "éllo", "\xC3\xA9ll"},
+        {CallOn(s, "substring", {"7", "20"}), "örld", "wörld"},
+        {CallOn(s, "indexOf", {"\"w\""}), "6", "7"},
+        {CallOn(s, "lastIndexOf", {"\"l\"", "5"}), "3", "4"},
+        {CallOn(s, "slice", {"-4"}), "örld", "\xB6rld"},
+        {CallOn(s, "split", {"\"ö\""}), "héllo w,rld", "héllo w,rld"},
+        {CallOn(s, "split", {"\"\"", "2"}), "h,é", "h,\xC3"},
+        {CallOn(s, "toUpperCase"), "HÉLLO WÖRLD", "HéLLO WöRLD"},
+        {CallOn(Str("ÀÇΣЖ"), "toLowerCase"), "àçσж", "ÀÇΣЖ"},
+        {CallOn(Path("String"), "fromCharCode", {"233", "0xD83D", "0xDE01"}), "é😁", "\xE9\xD8=\xDE\x01"},
+        {"Push \"a😀b\", \"length\"\nGetMember", "4", "6"},
+        {CallOn(Str("a😀b"), "charAt", {"3"}), "b", "\x98"},
+        // Text that is not UTF-8 keeps its bytes.
+        {CallOn(Str("\\xFFab"), "toUpperCase"),
+         "\xFF"
+         "AB",
+         "\xFF"
+         "AB"},
+        {CallOn(Str("\\xFFaé"), "substr", {"1"}), "aé", "aé"},
+        {"Push \"é\"\nStringLength", "1", "2"},
+        {"Push \"é\"\nMBStringLength", "1", "2"},
+        {"Push \"héllo\", 2, 3\nStringExtract", "éll", "\xC3\xA9l"},
+        {"Push \"é\"\nMBCharToAscii", "233", "195"},
+        {"Push 233\nMBAsciiToChar", "é", "\xE9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TraceOf(c.code + "\nTrace", 8), Lines{c.swf8}) << c.code;
+        EXPECT_EQ(TraceOf(c.code + "\nTrace", 5), Lines{c.swf5}) << c.code;
+    }
+}
+
+TEST(Avm1Library, XmlParsesNavigatesAndWritesTrees) {
+    std::string script =
+        SetVar("x", New("XML", {Str("<a k='v&amp;w'><b>hi &lt;there&gt;</b><c/></a>")})) +
+        Print(Path("x.firstChild.nodeName")) + Print(Path("x.firstChild.attributes.k")) +
+        Print(Path("x.firstChild.childNodes.length")) + Print(Path("x.firstChild.firstChild.firstChild.nodeValue")) +
+        Print(Path("x.firstChild.lastChild.previousSibling.nodeName")) + Print(Path("x")) +
+        // n = x.createElement("d"); n.attributes.z = 1; x.firstChild.firstChild.appendChild(n);
+        SetVar("n", Call(Path("x"), "createElement", {Str("d")})) + SetMem(Path("n.attributes"), "z", Lit("1")) +
+        Statement(Call(Path("x.firstChild.firstChild"), "appendChild", {Path("n")})) +
+        Print(Path("n.parentNode.nodeName")) + Print(Path("x")) +
+        // A node cannot go under its own descendant.
+        Statement(Call(Path("n"), "appendChild", {Path("x.firstChild")})) + Print(Path("x.firstChild.nodeName")) +
+        // c moves from a to b; removeNode takes the text out.
+        Statement(Call(Path("x.firstChild.firstChild"), "appendChild", {Path("x.firstChild.lastChild")})) +
+        Statement(Call(Path("x.firstChild.firstChild.firstChild"), "removeNode")) + Print(Path("x")) +
+        Print(Call(Path("x.firstChild"), "cloneNode", {Lit("true")})) +
+        // White space, declarations.
+        SetVar("w", New("XML")) + SetMem(Path("w"), "ignoreWhite", Lit("true")) +
+        Statement(Call(Path("w"), "parseXML", {Str("<?xml version='1.0'?>\\n<r>\\n  <s/> </r>")})) + Print(Path("w")) +
+        Print(Path("w.status"));
+    Lines expected = {"a",
+                      "v&w",
+                      "2",
+                      "hi <there>",
+                      "b",
+                      "<a k=\"v&amp;w\"><b>hi &lt;there&gt;</b><c /></a>",
+                      "b",
+                      "<a k=\"v&amp;w\"><b>hi &lt;there&gt;<d z=\"1\" /></b><c /></a>",
+                      "a",
+                      "<a k=\"v&amp;w\"><b><d z=\"1\" /><c /></b></a>",
+                      "<a k=\"v&amp;w\"><b><d z=\"1\" /><c /></b></a>",
+                      "<?xml version='1.0'?><r><s /></r>",
+                      "0"};
+    EXPECT_EQ(TraceOf(script), expected);
+}
+
+// XML.status after a parse, and what was read before the fault stays.
+TEST(Avm1Library, XmlStatusNamesTheFault) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a><b/></a>", "0 <a><b /></a>"},
+        {"<a><b></a>", "-9 <a><b /></a>"},
+        {"<a/></b>", "-10 <a />"},
+        {"<a k='v>x", "-8 "},
+        {"<a><!-- x", "-5 <a />"},
+        {"<a><![CDATA[x", "-2 <a />"},
+        {"<?xml x", "-3 "},
+        {"<!DOCTYPE x", "-4 "},
+        {"<a>&#233;&lt;&bogus;", "-9 <a>é&lt;&amp;bogus;</a>"},
+    };
+    for (auto [text, expect] : cases) {
+        std::string script = SetVar("x", New("XML", {Str(text)})) +
+                             Print(Path("x.status") + Str(" ") + "Add2\n" + Call(Path("x"), "toString") + "Add2\n");
+        EXPECT_EQ(TraceOf(script), Lines{expect}) << text;
+    }
+}
+
+TEST(Avm1Library, XmlLoadsThroughTheHostOnTheNextFrame) {
+    // x = new XML(); x.onLoad = function (ok) { trace(ok + " " + this.firstChild.attributes.v); };
+    // x.load("data.xml");
+    swfgen::Movie m = OneScript(SetVar("x", New("XML")) + Path("x") + Str("onLoad") + R"(
+        DefineFunction2 "" regs=3 flags=PreloadThis|SuppressArguments|SuppressSuper ("ok"=r2) {
+          Push r2, " ", r1, "firstChild"
+          GetMember
+          Push "attributes"
+          GetMember
+          Push "v"
+          GetMember
+          Add2
+          Add2
+          Trace
+        }
+        SetMember
+    )" + Statement(Call(Path("x"), "load", {Str("data.xml")})) +
+                                Print(Path("x.loaded")));
+    Played r(m);
+    std::vector<std::string> asked;
+    r.player->OnReadText = [&](const std::string& url, std::string& text) {
+        asked.push_back(url);
+        text = "<r v='1'/>";
+        return true;
+    };
+    r.Frames(2);
+    EXPECT_EQ(asked, Lines{"data.xml"});
+    EXPECT_EQ(r.traces, (Lines{"false", "true 1"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// getLocal gives one object per name for the run; flush reports success.
+TEST(Avm1Library, SharedObjectKeepsDataForTheRun) {
+    std::string script = SetVar("so", Call(Path("SharedObject"), "getLocal", {Str("prefs")})) +
+                         SetMem(Path("so.data"), "x", Lit("5")) + Print(Call(Path("so"), "flush")) +
+                         Print(Call(Path("SharedObject"), "getLocal", {Str("prefs")}) + Str("data") + "GetMember\n" +
+                               Str("x") + "GetMember\n") +
+                         Print(Call(Path("so"), "getSize")) +
+                         Print(Call(Path("SharedObject"), "getLocal", {Str("a b")})) +
+                         Statement(Call(Path("so"), "clear")) + Print(Path("so.data.x"));
+    EXPECT_EQ(TraceOf(script), (Lines{"true", "5", "2", "null", "undefined"}));
+}
+
+TEST(Avm1Library, SelectionMovesTheFocusBetweenClips) {
+    swfgen::Movie m = WithEmptyClip();
+    m.Script(Print(Call(Path("Selection"), "getFocus")) + Print(Call(Path("Selection"), "setFocus", {Path("mc")})) +
+             Print(Call(Path("Selection"), "getFocus")) + Print(Call(Path("Selection"), "setFocus", {Str("nothing")})) +
+             Print(Call(Path("Selection"), "getFocus")) +
+             Statement(Call(Path("Selection"), "setFocus", {Lit("null")})) +
+             Print(Call(Path("Selection"), "getFocus")));
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"null", "true", "_level0.mc", "false", "_level0.mc", "null"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// Setters change the fields they are given and carry overflow into the
+// next field, as dates do; no argument or a field beyond any date gives
+// an invalid date.
+TEST(Avm1Library, DateSettersCarryOverflowAndRejectInvalidFields) {
+    // d = new Date(Date.UTC(2000, 0, 31, 12, 30, 15, 500)); d.<setter>(...);
+    // trace(d.getUTCFullYear() + "/" + d.getUTCMonth() + "/" + d.getUTCDate() + " " + d.getUTCHours() + ":" +
+    //       d.getUTCMinutes() + ":" + d.getUTCSeconds() + "." + d.getUTCMilliseconds());
+    auto shown = [](const std::string& setter, const std::vector<std::string>& args) {
+        std::vector<std::string> fields = {"2000", "0", "31", "12", "30", "15", "500"};
+        for (std::string& f : fields) f = Lit(f);
+        std::string code = SetVar("d", New("Date", {Call(Path("Date"), "UTC", fields)}));
+        std::vector<std::string> items;
+        for (const std::string& a : args) items.push_back(Lit(a));
+        code += Statement(Call(Path("d"), setter, items));
+        const char* getters[] = {"getUTCFullYear", "getUTCMonth",   "getUTCDate",        "getUTCHours",
+                                 "getUTCMinutes",  "getUTCSeconds", "getUTCMilliseconds"};
+        const char* separators[] = {"/", "/", " ", ":", ":", "."};
+        std::string expr = Call(Path("d"), getters[0]);
+        for (int i = 0; i < 6; ++i) expr += Str(separators[i]) + "Add2\n" + Call(Path("d"), getters[i + 1]) + "Add2\n";
+        return TraceOf(code + Print(expr));
+    };
+    struct Case {
+        const char* setter;
+        std::vector<std::string> args;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"setUTCMonth", {"1"}, "2000/2/2 12:30:15.500"},
+        {"setUTCFullYear", {"2001", "1", "29"}, "2001/2/1 12:30:15.500"},
+        {"setUTCDate", {"0"}, "1999/11/31 12:30:15.500"},
+        {"setUTCHours", {"-1"}, "2000/0/30 23:30:15.500"},
+        {"setUTCMinutes", {"90", "0"}, "2000/0/31 13:30:0.500"},
+        {"setUTCSeconds", {"59", "999"}, "2000/0/31 12:30:59.999"},
+        {"setUTCMilliseconds", {"1500"}, "2000/0/31 12:30:16.500"},
+        {"setUTCHours", {}, "NaN/NaN/NaN NaN:NaN:NaN.NaN"},
+        {"setUTCFullYear", {"1e300"}, "NaN/NaN/NaN NaN:NaN:NaN.NaN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.setter, c.args), Lines{c.expect}) << c.setter;
+
+    // Local time: d = new Date(2000, 0, 31, 12); d.setHours(25); d.setYear(99);
+    std::string local = SetVar("d", New("Date", {Lit("2000"), Lit("0"), Lit("31"), Lit("12")})) +
+                        Statement(Call(Path("d"), "setHours", {Lit("25")})) +
+                        Statement(Call(Path("d"), "setYear", {Lit("99")})) + Print(Call(Path("d"), "getFullYear")) +
+                        Print(Call(Path("d"), "getMonth")) + Print(Call(Path("d"), "getDate")) +
+                        Print(Call(Path("d"), "getHours"));
+    EXPECT_EQ(TraceOf(local), (Lines{"1999", "1", "1", "1"}));
+}
+
+// Natively each KeyDown of a toggle key switches it; the control asks the
+// system instead.
+TEST(Avm1Library, KeyIsToggledFollowsTheToggleKeys) {
+    swfgen::Movie m(100, 100, 10, 8);
+    m.ShowFrame();
+    m.Script(Print(Call(Path("Key"), "isToggled", {Lit("20")})));
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    r.player->KeyDown(20, 0);
+    r.player->KeyUp(20);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, Lines{"true"});
+    r.player->GotoFrame(0);
+    r.player->KeyToggled = [](int vk) { return vk == 144; };
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"true", "false"}));
+}
+
+} // namespace
+} // namespace axplayer

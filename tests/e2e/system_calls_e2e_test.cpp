@@ -1,0 +1,116 @@
+// The movie's file, registry and macro requests pass through the runtime: a
+// packed movie reads in-memory files, the runtime's answer files, a file
+// named with a path macro, a file another program sends, and writes and
+// reads the registry. It reports what it read in the window caption.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <random>
+
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+#include "swfgen/swfgen.h"
+
+namespace ax::e2e {
+namespace {
+
+using namespace axplayer::swfgen;
+
+Actions& LoadVariables(Actions& a, const std::string& file) { return a.Push(file).Push("_root").GetUrl2(0xC0); }
+
+// Every loop: load the files, write and read the registry value, and show
+// "m:<memory>|e:<engine>|r:<found><value>|l:<macro>|c:<copied>".
+std::vector<uint8_t> ReaderMovie(const std::string& registryKey) {
+    Movie m(100, 80, 12, 8);
+    Shape box;
+    box.Rect(10, 10, 60, 40, box.SolidFill({0, 120, 240}));
+    const uint16_t boxId = m.DefineShape(box);
+    Actions a;
+    LoadVariables(a, "data.txt");
+    LoadVariables(a, "EngineVars.txt");
+    LoadVariables(a, "local%/macro.txt");
+    LoadVariables(a, "copied.txt");
+    a.FSCommand("exec", "t:writereg:" + registryKey + "\\Score=42");
+    a.FSCommand("exec", "t:readreg:" + registryKey + "\\Score=none");
+    LoadVariables(a, "ReadReg.txt");
+    a.Push("FSCommand:exec").Push("t:setcaption:m:");
+    for (const char* part :
+         {"fromMemory", "|e:", "EnginePresent", "|r:", "RegFound", "RegValue", "|l:", "fromMacro", "|c:", "copied"}) {
+        if (part[0] == '|')
+            a.Push(part);
+        else
+            a.Push(part).GetVariable();
+        a.StringAdd();
+    }
+    a.GetUrl2(0);
+    m.Place(1, boxId).Action(a).ShowFrame();
+    m.ShowFrame();
+    return m.Bytes();
+}
+
+std::string Caption(HWND w) {
+    char text[256] = {};
+    ::GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+// Waits until the caption holds `part`.
+bool CaptionShows(HWND w, const std::string& part) {
+    for (int i = 0; i < 60; ++i) {
+        if (Caption(w).find(part) != std::string::npos) return true;
+        Pump(100);
+    }
+    return false;
+}
+
+void SendFile(HWND w, uint32_t nameLength, const std::string& name, const std::string& content) {
+    std::string block;
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) block += char(v >> (8 * i));
+    };
+    put32(nameLength);
+    block += name;
+    put32(uint32_t(content.size()));
+    block += content;
+    COPYDATASTRUCT data{111, DWORD(block.size()), block.data()};
+    ::SendMessageA(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
+
+class SystemCallsTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+};
+
+TEST_F(SystemCallsTest, MovieReadsMemoryFilesMacroPathsOtherProgramsFilesAndTheRegistry) {
+    const std::string key = "Software\\AXEngineE2E\\" + std::to_string(std::random_device{}() % 100000);
+    ProjectSettings s = CharacterSettings("AxE2ESystemCalls");
+    const std::string data = "fromMemory=yes";
+    PackedRuntime packed({{"movie.swf", ReaderMovie(key), kTagMainMovie},
+                          {"data.txt", std::vector<uint8_t>(data.begin(), data.end()), kTagInMemoryFile}},
+                         &s);
+    const std::string macro = "fromMacro=yes";
+    WriteFileBytes(packed.Folder() + "\\macro.txt", std::vector<uint8_t>(macro.begin(), macro.end()));
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(CaptionShows(w, "|r:value42")) << Caption(w);
+    EXPECT_EQ(Caption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
+
+    // A block whose name runs past its end adds nothing; a sound one adds the file.
+    SendFile(w, 400, "copied.txt", "copied=no");
+    Pump(1000);
+    EXPECT_EQ(Caption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
+    SendFile(w, 10, "copied.txt", "copied=yes");
+    EXPECT_TRUE(CaptionShows(w, "|c:yes")) << Caption(w);
+
+    char value[16] = {};
+    DWORD size = sizeof value;
+    EXPECT_EQ(::SHGetValueA(HKEY_CURRENT_USER, key.c_str(), "Score", nullptr, value, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(value, "42");
+    ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\AXEngineE2E");
+    run.Close();
+}
+
+} // namespace
+} // namespace ax::e2e

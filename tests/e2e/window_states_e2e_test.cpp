@@ -1,0 +1,146 @@
+// The window's states as a user meets them: full screen and back, minimize
+// and restore, always on top from the menu command, the run-at-start-up
+// entry, the desktop shortcut and the remembered placement.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <functional>
+
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+#include "swfgen/swfgen.h"
+
+namespace ax::e2e {
+namespace {
+
+constexpr char kSwitchesKey[] = "Software\\Halvard Softworks\\T2\\states.exe";
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A 100 x 80 movie painted all over, so the window keeps the movie's size.
+std::vector<uint8_t> FullMovie() {
+    axplayer::swfgen::Movie m(100, 80, 12, 8);
+    axplayer::swfgen::Shape box;
+    box.Rect(0, 0, 100, 80, box.SolidFill({40, 160, 90}));
+    m.Place(1, m.DefineShape(box)).ShowFrame();
+    return m.Bytes();
+}
+
+std::string DesktopFolder() {
+    char path[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, path);
+    return path;
+}
+
+std::optional<int32_t> StoredNumber(const char* name) {
+    DWORD value = 0, size = sizeof value, type = 0;
+    if (::SHGetValueA(HKEY_CURRENT_USER, kSwitchesKey, name, &type, &value, &size) != ERROR_SUCCESS) return {};
+    return int32_t(value);
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 50; ++i) {
+        if (condition()) return true;
+        Pump(100);
+    }
+    return false;
+}
+
+class WindowStatesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RemoveRuntimeFolders();
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, kSwitchesKey);
+    }
+    void TearDown() override {
+        RemoveRuntimeFolders();
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, kSwitchesKey);
+        ::SHDeleteValueA(HKEY_CURRENT_USER, kRunKey, "states");
+        ::DeleteFileA((DesktopFolder() + "\\states.lnk").c_str());
+    }
+    static ProjectSettings Settings() {
+        ProjectSettings s = CharacterSettings("AxE2EStates");
+        s.SetAlwaysOnTopPolicy(2);
+        s.SetStartupOption(2);
+        s.SetDesktopIconPolicy(2);
+        s.SetDefaultWindowsStartup(1);
+        s.SetDefaultDesktopIcon(1);
+        s.SetRememberPosition(1);
+        return s;
+    }
+};
+
+TEST_F(WindowStatesTest, FullScreenMinimizeOnTopStartupShortcutAndPlacement) {
+    ProjectSettings s = Settings();
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    {
+        RunningRuntime run(packed.Path());
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        Pump(500);
+        const RECT before = WindowBounds(w);
+        EXPECT_EQ(before.right - before.left, 100) << "initial width";
+
+        ::PostMessageA(w, WM_USER + 120, 1, 0);
+        EXPECT_TRUE(WaitFor([&] {
+            const RECT r = WindowBounds(w);
+            return r.left == 0 && r.top == 0 && r.right == ::GetSystemMetrics(SM_CXSCREEN) &&
+                   r.bottom == ::GetSystemMetrics(SM_CYSCREEN);
+        }));
+        ::PostMessageA(w, WM_USER + 120, 0, 0);
+        EXPECT_TRUE(WaitFor([&] {
+            const RECT r = WindowBounds(w);
+            return r.left == before.left && r.top == before.top && r.right == before.right && r.bottom == before.bottom;
+        }));
+
+        ::PostMessageA(w, WM_COMMAND, 142, 0);
+        EXPECT_TRUE(WaitFor([&] { return ::IsIconic(w) != FALSE; }));
+        ::PostMessageA(w, WM_COMMAND, 140, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsIconic(w) && ::IsWindowVisible(w); }));
+        EXPECT_EQ(WindowBounds(w).right - WindowBounds(w).left, before.right - before.left);
+
+        ::PostMessageA(w, WM_COMMAND, 135, 0);
+        EXPECT_TRUE(WaitFor([&] { return (::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
+        EXPECT_TRUE(WaitFor([&] { return StoredNumber("AlwaysOnTop") == 1; }));
+
+        char data[MAX_PATH] = {};
+        DWORD size = sizeof data;
+        ASSERT_EQ(::SHGetValueA(HKEY_CURRENT_USER, kRunKey, "states", nullptr, data, &size), ERROR_SUCCESS);
+        std::string expected = "\"" + packed.Path() + "\"";
+        for (char& c : expected) c = char(std::tolower(uint8_t(c)));
+        EXPECT_EQ(std::string(data), expected);
+        EXPECT_TRUE(FileExists(DesktopFolder() + "\\states.lnk"));
+
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    EXPECT_EQ(StoredNumber("FormLeft"), 200);
+    EXPECT_EQ(StoredNumber("FormTop"), 150);
+    EXPECT_EQ(StoredNumber("FormWidth"), 100);
+
+    // The next start comes back where the window was left; a stored place on
+    // no monitor is not used.
+    for (auto [name, value] : {std::pair{"FormLeft", 300}, std::pair{"FormTop", 220}}) {
+        const DWORD v = DWORD(value);
+        ::SHSetValueA(HKEY_CURRENT_USER, kSwitchesKey, name, REG_DWORD, &v, sizeof v);
+    }
+    {
+        RunningRuntime run(packed.Path());
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(WindowBounds(w).left, 300);
+        EXPECT_EQ(WindowBounds(w).top, 220);
+        run.Close();
+    }
+    const DWORD offScreen = DWORD(-20000);
+    ::SHSetValueA(HKEY_CURRENT_USER, kSwitchesKey, "FormLeft", REG_DWORD, &offScreen, sizeof offScreen);
+    {
+        RunningRuntime run(packed.Path());
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(WindowBounds(w).left, 200);
+        run.Close();
+    }
+}
+
+} // namespace
+} // namespace ax::e2e
