@@ -22,7 +22,7 @@ inline constexpr UINT QualityMedium = 20032;
 inline constexpr UINT QualityHigh = 20033;
 } // namespace menu_command
 
-using UniqueMenu = ax::UniqueHandle<ax::SimpleHandleTraits<HMENU, nullptr, ::DestroyMenu>>;
+using ax::UniqueMenu;
 
 struct PlayerMenuState {
     bool playing = false;

@@ -195,6 +195,7 @@ void TfrmMain::CreateSteps() {
     // the global hooks.
     LoadUserSwitches();
     states_->RunAtStartup(Switches.WindowsStartup == 1);
+    sound_->ApplyMute();
     if (Switches.AlwaysOnTop == 1)
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     lockDown_.SendKeyToMovie = [this](UINT m, WPARAM k, LPARAM l) { shell_->SendKeyToMovie(m, k, l); };
@@ -237,11 +238,7 @@ void TfrmMain::PatchPlayerSystemCalls() {
             return state;
         },
         [this](const std::string& caption) {
-            const CommandState& commands = commands_->State;
-            if (commands.MenuKey == 0) return;
-            flash_->SetVariable(commands.MenuVar, caption);
-            shell_->SendKeyToMovie(WM_KEYDOWN, WPARAM(commands.MenuKey), 0);
-            shell_->SendKeyToMovie(WM_KEYUP, WPARAM(commands.MenuKey), 0);
+            if (menus_) menus_->MenuItemChosen(caption);
         }});
     systemCalls_->Patch();
 }
@@ -258,23 +255,25 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    states_ = std::make_unique<WindowStates>(WindowStatesContext{window_, *flash_, Settings, Switches, monitorRect_,
-                                                                 workAreaRect_,
-                                                                 [this](int32_t width, int32_t height) {
-                                                                     LayoutMovie(width, height, true);
-                                                                     renderer_->CreateFrameBuffer();
-                                                                 },
-                                                                 [this] {
-                                                                     RegistrySwitchStore store(SwitchesKeyPath(), true);
-                                                                     SaveMenuSwitches(store, Switches);
-                                                                     LoadUserSwitches();
-                                                                 },
-                                                                 nullptr});
+    WindowStatesContext states{window_, *flash_, Settings, Switches, monitorRect_, workAreaRect_, {}, {}, {}};
+    states.layout = [this](int32_t width, int32_t height) {
+        LayoutMovie(width, height, true);
+        renderer_->CreateFrameBuffer();
+    };
+    states.saveAndReloadSwitches = [this] { SaveAndReloadMenuSwitches(); };
+    states.showTrayMenu = [this] { menus_->ShowTrayMenu(); };
+    states_ = std::make_unique<WindowStates>(std::move(states));
     states_->MonitorIndex = monitorIndex_;
+    sound_ = std::make_unique<SoundAndCursor>(
+        SoundContext{window_, Settings, Switches, router_.audioFilePath, [this] { SaveAndReloadMenuSwitches(); }});
     shell_ = std::make_unique<CharacterShell>(
         CharacterShellContext{window_, *flash_, *renderer_, *states_, Switches, Settings, monitorRect_, workAreaRect_,
                               playerIs6OrNewer_, [this] { CloseRequest(); }, [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
+    menus_ = std::make_unique<RuntimeMenus>(
+        RuntimeMenusContext{window_, *flash_, Settings, Switches, commands_->State, nullptr,
+                            [this] { return ::IsZoomed(window_) || states_->FullScreenState(); },
+                            [this](UINT message, WPARAM key) { shell_->SendKeyToMovie(message, key, 0); }});
     appBar_ = std::make_unique<Win32AppBar>(window_, *shell_);
     drag_.UndockForDrag = [this] { return bar_.UndockForDrag(); };
 }
@@ -373,6 +372,12 @@ void TfrmMain::Show() {
     ::UpdateWindow(window_);
 }
 
+void TfrmMain::SaveAndReloadMenuSwitches() {
+    RegistrySwitchStore store(SwitchesKeyPath(), true);
+    SaveMenuSwitches(store, Switches);
+    LoadUserSwitches();
+}
+
 void TfrmMain::LoadUserSwitches() {
     RegistrySwitchStore store(SwitchesKeyPath(), true);
     Switches = LoadSwitches(store, Settings);
@@ -381,8 +386,12 @@ void TfrmMain::LoadUserSwitches() {
 void TfrmMain::FormShow() {
     if (StartupFailed || StartAbandoned) return;
     LoadUserSwitches();
+    sound_->InstallCursor(router_.cursorFilePath);
+    messages_->CustomCursor = !router_.cursorFilePath.empty();
     systemCalls_->AddPayloadFiles(router_);
     if (ConfigureMode) return;
+    sound_->StopMusic();
+    if (Switches.AudioMute != 1) sound_->StartMusic();
     if (Switches.SystemTray_Icon == 1) states_->MoveToTray();
     states_->DesktopShortcut(Switches.Desktop_Icon == 1);
     PlaceAtShow();

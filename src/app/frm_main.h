@@ -20,6 +20,8 @@
 #include "flashhost/player_system_calls.h"
 #include "settings/registry_switch_store.h"
 #include "windowstate/window_states.h"
+#include "menus/runtime_menus.h"
+#include "media/sound_and_cursor.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -103,6 +105,7 @@ private:
     void PatchPlayerSystemCalls();
     void LoadUserSwitches();
     void SaveWindowPlacement();
+    void SaveAndReloadMenuSwitches();
 
     // Window procedure parts (frm_main_window.cpp).
     void Paint();
@@ -144,6 +147,8 @@ private:
     std::unique_ptr<FSCommandDispatcher> commands_;
     std::unique_ptr<PlayerSystemCalls> systemCalls_;
     std::unique_ptr<WindowStates> states_;
+    std::unique_ptr<RuntimeMenus> menus_;
+    std::unique_ptr<SoundAndCursor> sound_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};

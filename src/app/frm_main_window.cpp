@@ -1,6 +1,8 @@
 // The main window procedure of TfrmMain: what the runtime handles itself,
 // what goes to the windowless player, and painting.
 #include "app/frm_main.h"
+
+#include <windowsx.h>
 #include "app/process_state.h"
 #include "window/main_window_rules.h"
 
@@ -123,6 +125,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return RegisteredMessageAnswer(wParam, lParam, {corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     }
     if (LRESULT result = 0; states_ && states_->OnMessage(message, wParam, lParam, result)) return result;
+    if (sound_ && sound_->OnMessage(message, wParam, lParam)) return 0;
     switch (message) {
     case WM_SIZING: {
         auto* r = reinterpret_cast<RECT*>(lParam);
@@ -177,6 +180,13 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (lockDown_.RefusesSysCommand(wParam)) return -1;
         break;
+    case WM_CONTEXTMENU:
+        if (menus_) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (lParam == -1) ::GetCursorPos(&at);
+            menus_->ShowPopup(at);
+        }
+        return 0;
     case WM_COPYDATA:
         if (systemCalls_ && systemCalls_->OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam))) return 1;
         break;

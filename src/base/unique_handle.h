@@ -63,6 +63,7 @@ using UniqueDC = UniqueHandle<SimpleHandleTraits<HDC, nullptr, ::DeleteDC>>;
 using UniqueWindow = UniqueHandle<SimpleHandleTraits<HWND, nullptr, ::DestroyWindow>>;
 using UniqueGlobal = UniqueHandle<SimpleHandleTraits<HGLOBAL, nullptr, ::GlobalFree>>;
 using UniqueHook = UniqueHandle<SimpleHandleTraits<HHOOK, nullptr, ::UnhookWindowsHookEx>>;
+using UniqueMenu = UniqueHandle<SimpleHandleTraits<HMENU, nullptr, ::DestroyMenu>>;
 
 struct MappedViewTraits {
     using Type = void*;

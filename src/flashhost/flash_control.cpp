@@ -172,6 +172,24 @@ void TShockwaveFlash::SetLoop(bool loop) {
     if (flash_) flash_->put_Loop(loop ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
+bool TShockwaveFlash::Loop() const {
+    VARIANT_BOOL loop = VARIANT_FALSE;
+    if (flash_) flash_->get_Loop(&loop);
+    return loop != VARIANT_FALSE;
+}
+
+std::wstring TShockwaveFlash::Quality2() const {
+    BSTR quality = nullptr;
+    if (!flash_ || FAILED(flash_->get_Quality2(&quality)) || !quality) return {};
+    std::wstring text(quality, ::SysStringLen(quality));
+    ::SysFreeString(quality);
+    return text;
+}
+
+void TShockwaveFlash::Zoom(int factor) {
+    if (flash_) flash_->Zoom(factor);
+}
+
 void TShockwaveFlash::SetMenu(bool menu) {
     if (flash_) flash_->put_Menu(menu ? VARIANT_TRUE : VARIANT_FALSE);
 }

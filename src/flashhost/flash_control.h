@@ -48,6 +48,10 @@ public:
     void SetQuality(int quality);
     void SetQuality2(const wchar_t* quality);
     void SetLoop(bool loop);
+    bool Loop() const;
+    std::wstring Quality2() const;
+    // Percent of the current view; 0 shows the whole movie.
+    void Zoom(int factor);
     void SetMenu(bool menu);
     int ScaleMode() const;
 

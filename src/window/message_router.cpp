@@ -17,7 +17,8 @@ LRESULT MessageRouter::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     IOleInPlaceObjectWindowless* movie = Movie ? Movie() : nullptr;
     const bool passOn = (message == WM_TIMER && wParam == kMoveTimerId) ||
                         ((message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) && switches_.DisplayRight == 0) ||
-                        !movie || message == WM_NCHITTEST || (message == WM_SETCURSOR && LOWORD(lParam) != HTCLIENT);
+                        !movie || message == WM_NCHITTEST ||
+                        (message == WM_SETCURSOR && (LOWORD(lParam) != HTCLIENT || CustomCursor));
     // With the mouse switched off, mouse messages are dropped here and
     // nothing else happens for them.
     if (!passOn && IsMouseMessage(message) && switches_.MouseInteraction != 1) return 0;

@@ -41,6 +41,8 @@ public:
     int32_t LastMouseX = 0, LastMouseY = 0;
     // One bit per virtual key: set on key-down, cleared on key-up.
     std::bitset<256> KeyDownSet;
+    // The project's cursor is in use: the window, not the movie, sets it.
+    bool CustomCursor = false;
 
 private:
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam, IOleInPlaceObjectWindowless* movie);

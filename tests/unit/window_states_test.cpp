@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "media/music_repeat.h"
 #include "settings/user_switches.h"
 #include "windowstate/monitor_table.h"
 
@@ -137,6 +138,22 @@ TEST(UserSwitches, PlacementNeedsAllFourBounds) {
     EXPECT_FALSE(LoadPlacement(store));
     store.values.erase("FormLeft");
     EXPECT_FALSE(LoadPlacement(store));
+}
+
+TEST(BackgroundMusic, PlaysItsCountThenCloses) {
+    const auto plays = [](int32_t count) {
+        MusicRepeat repeat;
+        repeat.Start(count);
+        int played = 1;
+        // A busy device is stopped first; its stop notification comes back.
+        EXPECT_EQ(repeat.AfterNotify(false), MusicRepeat::Step::Stop);
+        while (repeat.AfterNotify(true) == MusicRepeat::Step::PlayAgain && played < 100) ++played;
+        return played;
+    };
+    EXPECT_EQ(plays(3), 3);
+    EXPECT_EQ(plays(1), 1);
+    EXPECT_EQ(plays(-4), 1);
+    EXPECT_EQ(plays(0), 100); // without end
 }
 
 } // namespace
