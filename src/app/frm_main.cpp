@@ -89,7 +89,7 @@ void TfrmMain::CreateMainWindow(const WindowStyles& styles) {
     wc.hInstance = instance_;
     wc.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    wc.hIcon = ::LoadIconA(instance_, MAKEINTRESOURCEA(1));
+    wc.hIcon = ::LoadIconA(instance_, "MAINICON");
     wc.lpszClassName = kMainWindowClass;
     ::RegisterClassA(&wc);
     window_ = ::CreateWindowExA(styles.exStyle, kMainWindowClass, "", styles.style, 0, 0, 320, 240, nullptr, nullptr,
@@ -255,13 +255,14 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    WindowStatesContext states{window_, *flash_, Settings, Switches, monitorRect_, workAreaRect_, {}, {}, {}};
+    WindowStatesContext states{window_, *flash_, Settings, Switches, monitorRect_, workAreaRect_, {}, {}, {}, {}};
     states.layout = [this](int32_t width, int32_t height) {
         LayoutMovie(width, height, true);
         renderer_->CreateFrameBuffer();
     };
     states.saveAndReloadSwitches = [this] { SaveAndReloadMenuSwitches(); };
     states.showTrayMenu = [this] { menus_->ShowTrayMenu(); };
+    states.mayCloseOnDeactivate = [this] { return formShown_ && !Closing; };
     states_ = std::make_unique<WindowStates>(std::move(states));
     states_->MonitorIndex = monitorIndex_;
     sound_ = std::make_unique<SoundAndCursor>(
@@ -372,6 +373,33 @@ void TfrmMain::Show() {
     ::UpdateWindow(window_);
 }
 
+void TfrmMain::OpenSetup() {
+    setup_.reset();
+    setup_ = std::make_unique<SetupDialog>(
+        window_, Settings, Switches, [this](const UserSwitches& chosen) { ApplySetupChoice(chosen); },
+        [this] { ::PostMessageA(window_, kSetupClosed, 0, 0); });
+}
+
+void TfrmMain::ApplySetupChoice(const UserSwitches& chosen) {
+    {
+        RegistrySwitchStore store(SwitchesKeyPath(), true);
+        SaveSwitches(store, chosen);
+    }
+    LoadUserSwitches();
+    states_->RunAtStartup(Switches.WindowsStartup == 1);
+    sound_->ApplyMute();
+    sound_->ApplyMusic();
+    if (ConfigureMode) return;
+    if (Switches.SystemTray_Icon == 1) {
+        states_->MoveToTray();
+    } else if (states_->TrayIconShown()) {
+        states_->RemoveTrayIcon();
+        states_->Restore();
+    }
+    ::SetWindowPos(window_, Switches.AlwaysOnTop == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TfrmMain::SaveAndReloadMenuSwitches() {
     RegistrySwitchStore store(SwitchesKeyPath(), true);
     SaveMenuSwitches(store, Switches);
@@ -384,12 +412,16 @@ void TfrmMain::LoadUserSwitches() {
 }
 
 void TfrmMain::FormShow() {
-    if (StartupFailed || StartAbandoned) return;
+    // A start-up that ended early (its quit request is pending) shows nothing.
+    if (StartupFailed || StartAbandoned || !states_) return;
     LoadUserSwitches();
     sound_->InstallCursor(router_.cursorFilePath);
     messages_->CustomCursor = !router_.cursorFilePath.empty();
     systemCalls_->AddPayloadFiles(router_);
-    if (ConfigureMode) return;
+    if (ConfigureMode) {
+        ::SetTimer(window_, kSetupTimerId, 333, nullptr);
+        return;
+    }
     sound_->StopMusic();
     if (Switches.AudioMute != 1) sound_->StartMusic();
     if (Switches.SystemTray_Icon == 1) states_->MoveToTray();

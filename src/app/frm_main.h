@@ -22,6 +22,7 @@
 #include "windowstate/window_states.h"
 #include "menus/runtime_menus.h"
 #include "media/sound_and_cursor.h"
+#include "settings/setup_dialog.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -47,6 +48,8 @@ inline constexpr UINT kWindowHandleQuery = WM_USER + 35;
 inline constexpr UINT kPresenceProbe = WM_USER + 119;
 inline constexpr UINT kAfterFirstPaint = WM_USER + 125;
 inline constexpr UINT kMaximizedNoAction = WM_USER + 126;
+inline constexpr UINT kSetupClosed = WM_APP + 1;
+inline constexpr UINT_PTR kSetupTimerId = 1233;
 
 enum QuitCode { kQuitSettingsTooShort = 1, kQuitSessionDamaged = 2, kQuitNoFlashPlayer = 3 };
 
@@ -106,6 +109,8 @@ private:
     void LoadUserSwitches();
     void SaveWindowPlacement();
     void SaveAndReloadMenuSwitches();
+    void OpenSetup();
+    void ApplySetupChoice(const UserSwitches& chosen);
 
     // Window procedure parts (frm_main_window.cpp).
     void Paint();
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<WindowStates> states_;
     std::unique_ptr<RuntimeMenus> menus_;
     std::unique_ptr<SoundAndCursor> sound_;
+    std::unique_ptr<SetupDialog> setup_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};

@@ -153,6 +153,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
         if (lParam == 0 && wParam == 141 && !Closing) ::PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (lParam == 0 && wParam == 143) OpenSetup();
         break;
     case WM_ACTIVATE:
         if (flash_) flash_->FrameWindowActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -180,6 +181,10 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if (lockDown_.RefusesSysCommand(wParam)) return -1;
         break;
+    case kSetupClosed:
+        setup_.reset();
+        if (ConfigureMode) CloseRequest();
+        return 0;
     case WM_CONTEXTMENU:
         if (menus_) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -243,6 +248,12 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
+        if (wParam == kSetupTimerId) {
+            // Configuration mode: the setup dialog alone.
+            ::KillTimer(window_, kSetupTimerId);
+            OpenSetup();
+            return 0;
+        }
         OnTimer(wParam);
         return 0;
     case kMovieKeyRequest:

@@ -64,7 +64,7 @@ public:
     void Close() override { c_.close(); }
     void Minimize() override;
     void Restore() override { c_.states.Restore(); }
-    void OpenSetup() override {}
+    void OpenSetup() override { ::PostMessageA(c_.window, WM_COMMAND, 143, 0); }
     bool FullScreenState() override { return c_.states.FullScreenState(); }
     void SetFullScreen(bool on) override { c_.states.SetFullScreen(on); }
     void ShowBalloon(const std::string& text, const std::string& title, uint32_t flags) override {

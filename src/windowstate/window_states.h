@@ -46,6 +46,8 @@ struct WindowStatesContext {
     // The switches saved after a menu command changed one, then read again.
     std::function<void()> saveAndReloadSwitches;
     std::function<void()> showTrayMenu;
+    // The window was shown and is not closing: losing activation may close it.
+    std::function<bool()> mayCloseOnDeactivate;
 };
 
 class WindowStates {

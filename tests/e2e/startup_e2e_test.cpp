@@ -187,3 +187,47 @@ TEST_F(StartupTest, StaleRuntimeFolderIsReplacedUnlessAFileIsOpen) {
 
 } // namespace
 } // namespace ax::e2e
+
+namespace ax::e2e {
+namespace {
+
+// Section names of a PE file, from its section table.
+std::vector<std::string> SectionNames(const std::string& path) {
+    std::vector<std::string> names;
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return names;
+    std::vector<char> head(4096);
+    DWORD read = 0;
+    ::ReadFile(file, head.data(), DWORD(head.size()), &read, nullptr);
+    ::CloseHandle(file);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(head.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(head.data() + dos->e_lfanew);
+    const auto* section = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+        names.emplace_back(reinterpret_cast<const char*>(section[i].Name),
+                           strnlen(reinterpret_cast<const char*>(section[i].Name), 8));
+    return names;
+}
+
+TEST(PackedProgram, CarriesManifestIconAndVersionAndNoDebugInformation) {
+    ProjectSettings s = CharacterSettings("AxE2EResources");
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie}}, &s);
+    HMODULE image = ::LoadLibraryExA(packed.Path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(::FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))); // the manifest
+    EXPECT_TRUE(::FindResourceA(image, "MAINICON", MAKEINTRESOURCEA(14)));          // RT_GROUP_ICON
+    ::FreeLibrary(image);
+    DWORD ignored = 0;
+    std::vector<char> version(::GetFileVersionInfoSizeA(packed.Path().c_str(), &ignored));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(::GetFileVersionInfoA(packed.Path().c_str(), 0, DWORD(version.size()), version.data()));
+    char* text = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(version.data(), "\\StringFileInfo\\040904b0\\FileDescription",
+                                 reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, "AX Engine runtime");
+    for (const std::string& name : SectionNames(packed.Path())) EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
+}
+
+} // namespace
+} // namespace ax::e2e

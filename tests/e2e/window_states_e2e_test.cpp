@@ -142,5 +142,34 @@ TEST_F(WindowStatesTest, FullScreenMinimizeOnTopStartupShortcutAndPlacement) {
     }
 }
 
+// The check box of the always-on-top switch: the eighth, identifier 107.
+constexpr int kAlwaysOnTopBox = 107;
+
+TEST_F(WindowStatesTest, SetupDialogChangesTheSwitchesTheNextStartApplies) {
+    ProjectSettings s = Settings();
+    s.SetSetupCaption("Pet setup");
+    s.SetSetupLabelAlwaysOnTop("Stay on top of other windows");
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    {
+        RunningRuntime run(packed.Path(), "/C");
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            dialog = ::FindWindowA("TSetupFrm", "Pet setup");
+            return dialog && ::IsWindowVisible(dialog);
+        }));
+        HWND box = ::GetDlgItem(dialog, kAlwaysOnTopBox);
+        ASSERT_TRUE(box && ::IsWindowVisible(box));
+        ::SendMessageA(box, BM_CLICK, 0, 0);
+        ::PostMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitForExit(), 0u); // closing the dialog ends the configuration mode
+    }
+    EXPECT_EQ(StoredNumber("AlwaysOnTop"), 1);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    EXPECT_NE(::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    run.Close();
+}
+
 } // namespace
 } // namespace ax::e2e

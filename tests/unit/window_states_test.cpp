@@ -7,6 +7,7 @@
 #include <map>
 
 #include "media/music_repeat.h"
+#include "settings/setup_layout.h"
 #include "settings/user_switches.h"
 #include "windowstate/monitor_table.h"
 
@@ -138,6 +139,29 @@ TEST(UserSwitches, PlacementNeedsAllFourBounds) {
     EXPECT_FALSE(LoadPlacement(store));
     store.values.erase("FormLeft");
     EXPECT_FALSE(LoadPlacement(store));
+}
+
+TEST(SetupLayout, TwoColumnsWithRowsSpreadOverTheHeight) {
+    SetupLayoutInput in;
+    in.clientWidth = 400;
+    in.clientHeight = 300;
+    in.headerLeft = 52;
+    in.headerTop = 10;
+    in.iconBottom = 42;
+    in.visible = {true, false, true, false, false, false, false, true, false};
+    in.headerHeight = [](int) { return 20; };
+    in.labelHeight = [](int, int) { return 26; };
+    const SetupLayout layout = LayOutSetup(in);
+    EXPECT_EQ(layout.separator, (Rect{6, 52, 394, 53}));
+    EXPECT_EQ(layout.boxes[0], (Rect{10, 68, 26, 85}));   // left column, first row
+    EXPECT_EQ(layout.boxes[2], (Rect{200, 68, 216, 85})); // right column, same row
+    EXPECT_EQ(layout.labels[2], (Rect{216, 70, 366, 96}));
+    // The third starts a second row in the left column. The first pass puts it
+    // at 96 + 10, its label ending at 134; the gap then spreads the rows over
+    // the height: (300 - 134 - 30) / (3 div 2) + 10 = 146.
+    EXPECT_EQ(layout.boxes[7].left, 10);
+    EXPECT_EQ(layout.boxes[7].top, 96 + 146);
+    EXPECT_EQ(layout.neededClientHeight, 134 + 30);
 }
 
 TEST(BackgroundMusic, PlaysItsCountThenCloses) {
