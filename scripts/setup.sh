@@ -11,7 +11,7 @@ sudo_cmd=""
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libjpeg62-turbo-dev libcairo2-dev pkg-config libtomlplusplus-dev libcli11-dev
+  libjpeg62-turbo-dev libmpg123-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libcairo2-dev pkg-config libtomlplusplus-dev libcli11-dev
   mingw-w64 g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32 xvfb x11-utils xauth dpkg-dev imagemagick
 )
@@ -77,6 +77,24 @@ if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
     -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$jpeg_prefix" >/dev/null
   cmake --build "$deps/jpeg-build" >/dev/null
   cmake --install "$deps/jpeg-build" >/dev/null
+fi
+
+# libmpg123 for 32-bit Windows, built statically from Debian's mpg123 source
+# package (only the decoding library; no output modules, no network).
+mpg123_prefix="$deps/mpg123-mingw"
+if [ ! -f "$mpg123_prefix/lib/libmpg123.a" ]; then
+  mkdir -p "$deps/src"
+  (cd "$deps/src" && ls -d mpg123-*/ >/dev/null 2>&1 || apt-get source -qq --download-only mpg123 >/dev/null 2>&1 || true)
+  (cd "$deps/src" && ls -d mpg123-*/ >/dev/null 2>&1 || dpkg-source -x --no-check mpg123_*.dsc >/dev/null)
+  src=$(ls -d "$deps"/src/mpg123-*/ | head -n 1)
+  mkdir -p "$deps/mpg123-build"
+  (cd "$deps/mpg123-build" &&
+    "$src/configure" --host=i686-w64-mingw32 --enable-static --disable-shared --with-cpu=generic_fpu \
+      --disable-modules --enable-network=no --with-audio=dummy --with-default-audio=dummy >/dev/null &&
+    make -j"$(nproc)" src/libmpg123/libmpg123.la >/dev/null)
+  mkdir -p "$mpg123_prefix/lib" "$mpg123_prefix/include"
+  cp "$deps/mpg123-build/src/libmpg123/.libs/libmpg123.a" "$mpg123_prefix/lib/"
+  cp "$deps/mpg123-build/src/libmpg123/mpg123.h" "$src/src/libmpg123/fmt123.h" "$mpg123_prefix/include/"
 fi
 
 # A private include folder for the cross build: only the header-only libraries it may use.

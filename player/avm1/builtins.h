@@ -20,6 +20,7 @@ void InstallDataBuiltins(Vm& vm);                       // LoadVars, SharedObjec
 void InstallXmlBuiltins(Vm& vm);                        // XMLNode, XML
 void InstallClipBindings(Vm& vm);                       // MovieClip
 void InstallDrawingBindings(Vm& vm, Object* clipProto); // beginFill, lineTo, ...
+void InstallSoundBuiltins(Vm& vm);                      // Sound
 
 // A row of a built-in's method table.
 using NativeMethod = Vm::NativeMethodEntry;

@@ -189,6 +189,7 @@ void InstallBuiltins(Vm& vm) {
     InstallInputBuiltins(vm);
     InstallClipBindings(vm);
     InstallDataBuiltins(vm);
+    InstallSoundBuiltins(vm);
     InstallXmlBuiltins(vm);
 }
 

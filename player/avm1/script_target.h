@@ -3,6 +3,7 @@
 // (ScriptTarget) and the player around it (ScriptHost). The engine
 // implements both; the Vm knows nothing else of the display list.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -149,6 +150,12 @@ public:
 // How GetURL2 asks for a url: the send method of its low two bits.
 enum class SendMethod { None, Get, Post };
 
+// A Sound object's volume and channel mix, as setTransform gives them.
+struct SoundMix {
+    double volume = 100;
+    double ll = 100, lr = 0, rl = 0, rr = 100;
+};
+
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
@@ -178,6 +185,18 @@ public:
     // A text file the movie asks for (LoadVars.load), read by the host;
     // false when it cannot be read.
     virtual bool ReadText(const std::string& url, std::string& text) = 0;
+    // Sound objects; `owner` is the clip a Sound was made for, null for the
+    // whole movie. StartSound plays the sound exported as `linkage` (false:
+    // there is none); `onComplete` runs when it ends by itself and goes
+    // when the sound stops either way.
+    virtual bool StartSound(ScriptTarget* owner, const std::string& linkage, double offsetSeconds, int loops,
+                            std::function<void()> onComplete) = 0;
+    // The owner's sounds, or only those of `linkage` when it is given.
+    virtual void StopSound(ScriptTarget* owner, const std::string& linkage) = 0;
+    virtual SoundMix GetSoundMix(ScriptTarget* owner) = 0;
+    virtual void SetSoundMix(ScriptTarget* owner, const SoundMix& mix) = 0;
+    virtual double SoundPositionMs(ScriptTarget* owner) = 0;
+    virtual double SoundDurationMs(const std::string& linkage) = 0;
 };
 
 // Splits "a/b:c", "a.b.c", "/:c" into the clip part and the variable name.

@@ -93,6 +93,7 @@ void FlashControl::OnFrameTimer() {
     AddRef();
     auto release = ax::ScopeExit([this] { Release(); });
     player_->Tick();
+    audio_.Pump(*player_);
     AfterPlayerCall();
 }
 

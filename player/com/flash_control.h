@@ -14,6 +14,7 @@
 
 #include "base/com_ptr.h"
 #include "base/unique_handle.h"
+#include "wave_out_audio.h"
 #include "engine/movie_player.h"
 #include "flash_events.h"
 #include "frame_picture.h"
@@ -266,6 +267,7 @@ private:
     FlashEvents events_{this};
 
     // The movie and what the host asked of it before and after loading.
+    WaveOutAudio audio_;
     std::unique_ptr<MoviePlayer> player_;
     FramePicture picture_; // the current frame at the control's size
     std::vector<uint8_t> movieBytes_;

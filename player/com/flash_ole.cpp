@@ -349,11 +349,14 @@ std::optional<LRESULT> FlashControl::HandleInput(UINT message, WPARAM wParam, LP
         if (HIWORD(wParam) != 0 || !RunMenuCommand(LOWORD(wParam))) return std::nullopt;
         break;
     case WM_SETCURSOR:
-        // The movie's cursor: a hand over its buttons, none once hidden.
+        // The movie's cursor: a hand over its buttons, an I-beam over input
+        // fields, none once hidden.
         if (player_ && player_->CursorHidden)
             ::SetCursor(nullptr);
         else
-            ::SetCursor(::LoadCursorA(nullptr, player_ && player_->HandCursor ? IDC_HAND : IDC_ARROW));
+            ::SetCursor(::LoadCursorA(nullptr, player_ && player_->HandCursor   ? IDC_HAND
+                                               : player_ && player_->TextCursor ? IDC_IBEAM
+                                                                                : IDC_ARROW));
         handled = TRUE;
         break;
     default:

@@ -33,6 +33,11 @@ bool HitShapes(const DisplayObject& obj, double x, double y) {
         return false;
     case DisplayObject::Kind::Button:
         return static_cast<const ButtonObject&>(obj).HitTest(x, y);
+    case DisplayObject::Kind::Text: {
+        Rect r;
+        obj.LocalBounds(r);
+        return x >= r.xMin && x < r.xMax && y >= r.yMin && y < r.yMax;
+    }
     case DisplayObject::Kind::Other:
         break;
     }

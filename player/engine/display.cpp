@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/text_field.h"
 #include "render/shape_renderer.h"
 
 namespace axplayer {
@@ -62,6 +63,23 @@ const ShapeDef& ShapeObject::Current() const {
     return *shape;
 }
 
+DisplayObject* TopmostAt(const Clip& c, const Matrix& parentWorld, Point p,
+                         const std::function<bool(DisplayObject&, Point)>& hit) {
+    const auto& list = c.Children();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        DisplayObject* obj = it->second.get();
+        if (!obj->visible || obj->clipDepth) continue;
+        Matrix world = parentWorld * obj->matrix;
+        if (obj->kind == DisplayObject::Kind::Clip) {
+            if (DisplayObject* found = TopmostAt(static_cast<const Clip&>(*obj), world, p, hit)) return found;
+            continue;
+        }
+        Matrix inv;
+        if (world.Invert(inv) && hit(*obj, inv.Apply(p.x, p.y))) return obj;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level) {
     const MovieDef& def = stage.Def();
     auto it = def.dictionary.find(characterId);
@@ -83,7 +101,12 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
     case Character::Kind::Button:
         obj = std::make_shared<ButtonObject>(stage, c.button);
         break;
+    case Character::Kind::EditText:
+        obj = std::make_shared<TextFieldObject>(stage, c.editText);
+        break;
     case Character::Kind::Bitmap:
+    case Character::Kind::Sound:
+    case Character::Kind::Font:
     case Character::Kind::Other:
         obj = std::make_shared<OtherObject>(stage);
         break;
@@ -187,6 +210,8 @@ void Clip::ApplyFrame(uint32_t frame, bool queueActions) {
             Place(c.place);
         else if (c.kind == FrameCommand::Kind::Remove)
             RemoveDepth(c.depth);
+        else if (c.kind == FrameCommand::Kind::StartSound || c.kind == FrameCommand::Kind::StreamBlock)
+            stage_.FrameSound(this, c);
     }
     stage_.MarkDirty();
 }

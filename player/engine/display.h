@@ -1,6 +1,7 @@
 #pragma once
 // The running movie: display objects in depth-ordered lists, movie clips
 // that play their timelines, and buttons that switch their state records.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,11 +43,13 @@ public:
     // the player queues its construction, load and unload events.
     virtual void ClipStarted(Clip* clip) = 0;
     virtual void ClipRemoved(Clip* clip) = 0;
+    // A StartSound or SoundStreamBlock command of the clip's frame.
+    virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
-    enum class Kind { Shape, Clip, Button, Other };
+    enum class Kind { Shape, Clip, Button, Text, Other };
     DisplayObject(Kind k, Stage& stage) : kind(k), stage_(stage) {}
     virtual ~DisplayObject();
 
@@ -105,6 +108,12 @@ public:
 
 using DisplayList = std::map<int, std::shared_ptr<DisplayObject>>;
 
+// The topmost object under `c` (inside its clips; hidden objects and masks
+// skipped) that `hit` accepts at the point, given in the object's own twips;
+// `p` is in the twips of `c`'s parent. Null when none does.
+DisplayObject* TopmostAt(const Clip& c, const Matrix& parentWorld, Point p,
+                         const std::function<bool(DisplayObject&, Point)>& hit);
+
 // Creates the display object for a character at nesting `level`; null when
 // the id is unknown, the nesting is too deep (a sprite or button that holds
 // itself) or the object cap is reached.
@@ -144,6 +153,7 @@ public:
     uint32_t FrameCount() const { return static_cast<uint32_t>(timeline_->frames.size()); }
     bool Playing() const { return playing_; }
     const DisplayList& Children() const { return displayList_; }
+    const TimelineDef& Timeline() const { return *timeline_; }
     // Removes every child (the player is going away or the clip is removed).
     void Release();
     bool LocalBounds(Rect& out) const override;

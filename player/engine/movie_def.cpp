@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "render/glyph_shapes.h"
+#include "swf/static_text.h"
+
 namespace axplayer {
 
 namespace {
@@ -156,12 +159,84 @@ private:
             break;
         case tag::DefineFont:
         case tag::DefineFont2:
-        case tag::DefineFont3:
-        case tag::DefineFont4:
+        case tag::DefineFont3: {
+            uint16_t id = r.U16();
+            int version = t.code == tag::DefineFont ? 1 : t.code == tag::DefineFont2 ? 2 : 3;
+            auto font = std::make_shared<FontDef>(ReadFont(r, version, &def_.budget));
+            font->id = id;
+            def_.fonts.emplace(id, font);
+            Define(id, {.kind = Character::Kind::Font, .tagCode = t.code});
+            break;
+        }
+        case tag::DefineFontInfo:
+        case tag::DefineFontInfo2: {
+            uint16_t id = r.U16();
+            auto it = def_.fonts.find(id);
+            if (it == def_.fonts.end()) r.Fail("font " + std::to_string(id) + " is not defined");
+            ReadFontInfo(r, t.code == tag::DefineFontInfo ? 1 : 2, *it->second);
+            break;
+        }
+        case tag::DefineFontAlignZones:
+        case tag::DefineFontName:
+        case tag::CsmTextSettings:
+            break; // hinting and naming only: the outlines draw without them
         case tag::DefineText:
-        case tag::DefineText2:
-        case tag::DefineEditText:
-        case tag::DefineSound:
+        case tag::DefineText2: {
+            uint16_t id = r.U16();
+            StaticTextDef text = ReadStaticText(r, t.code == tag::DefineText ? 1 : 2, &def_.budget);
+            std::string problem;
+            auto shape = std::make_shared<ShapeDef>(StaticTextShape(
+                text, [this](uint16_t font) { return def_.Font(font); }, problem));
+            if (!problem.empty()) def_.problems.push_back(TagName(t.code) + " " + std::to_string(id) + ": " + problem);
+            shape->id = id;
+            Define(id, {.kind = Character::Kind::Shape, .tagCode = t.code, .shape = std::move(shape)});
+            break;
+        }
+        case tag::DefineEditText: {
+            uint16_t id = r.U16();
+            Define(id, {.kind = Character::Kind::EditText,
+                        .tagCode = t.code,
+                        .editText = std::make_shared<EditTextDef>(ReadEditText(r))});
+            break;
+        }
+        case tag::DefineSound: {
+            uint16_t id = r.U16();
+            auto sound = std::make_shared<SoundDef>(ReadSound(r));
+            Define(id, {.kind = Character::Kind::Sound, .tagCode = t.code, .sound = std::move(sound)});
+            break;
+        }
+        case tag::StartSound:
+        case tag::StartSound2: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::StartSound;
+            if (t.code == tag::StartSound)
+                c.sound.soundId = r.U16();
+            else
+                c.sound.className = r.CString();
+            c.sound.info = std::make_shared<SoundInfo>(ReadSoundInfo(r));
+            Emit(frame, std::move(c), r);
+            break;
+        }
+        case tag::SoundStreamHead:
+        case tag::SoundStreamHead2:
+            tl.streamHead = std::make_shared<StreamHead>(ReadStreamHead(r));
+            break;
+        case tag::SoundStreamBlock: {
+            FrameCommand c;
+            c.kind = FrameCommand::Kind::StreamBlock;
+            c.sound.block = r.Rest();
+            Emit(frame, std::move(c), r);
+            break;
+        }
+        case tag::DefineButtonSound: {
+            auto& sounds = def_.buttonSounds[r.U16()];
+            for (SoundCommand& c : sounds) {
+                c.soundId = r.U16();
+                if (c.soundId) c.info = std::make_shared<SoundInfo>(ReadSoundInfo(r));
+            }
+            break;
+        }
+        case tag::DefineFont4:
         case tag::DefineVideoStream:
         case tag::DefineBinaryData: {
             // Characters we do not draw: placing them shows nothing.
@@ -210,6 +285,21 @@ private:
 std::string AsciiLowerCase(std::string s) {
     for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s;
+}
+
+const FontDef* MovieDef::Font(uint16_t id) const {
+    auto it = fonts.find(id);
+    return it == fonts.end() ? nullptr : it->second.get();
+}
+
+const FontDef* MovieDef::FontNamed(const std::string& name, bool bold, bool italic) const {
+    const FontDef* best = nullptr;
+    for (const auto& [id, font] : fonts) {
+        if (font->glyphs.empty() || AsciiLowerCase(font->name) != AsciiLowerCase(name)) continue;
+        if (font->bold == bold && font->italic == italic) return font.get();
+        if (!best) best = font.get();
+    }
+    return best;
 }
 
 std::string MovieDef::ExportName(uint16_t id) const {

@@ -3,6 +3,7 @@
 // the tag list once. Tags the engine does not draw are kept as placeholders
 // so that placing them is harmless; each is counted so tools can report
 // what was skipped.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,9 +15,13 @@
 #include "avm1/clip_actions.h"
 #include "swf/bitmap.h"
 #include "swf/button.h"
+#include "swf/edit_text.h"
+#include "swf/filters.h"
+#include "swf/font.h"
 #include "swf/morph_shape.h"
 #include "swf/place_object.h"
 #include "swf/shape.h"
+#include "swf/sound.h"
 #include "swf/swf_file.h"
 
 namespace axplayer {
@@ -27,22 +32,33 @@ struct PlaceCommand : PlaceObjectTag {
     std::shared_ptr<const avm1::ClipActions> clipActions;
 };
 
+// StartSound (by id), StartSound2 (by class name), or a SoundStreamBlock.
+struct SoundCommand {
+    uint16_t soundId = 0;
+    std::string className;
+    std::shared_ptr<const SoundInfo> info;
+    std::span<const uint8_t> block;
+};
+
 struct FrameCommand {
-    enum class Kind { Place, Remove, Actions, InitActions };
+    enum class Kind { Place, Remove, Actions, InitActions, StartSound, StreamBlock };
     Kind kind = Kind::Place;
     PlaceCommand place;               // Place
     uint16_t depth = 0;               // Remove
     std::span<const uint8_t> actions; // Actions, InitActions
+    SoundCommand sound;               // StartSound, StreamBlock
 };
 
 struct TimelineDef {
     std::vector<std::vector<FrameCommand>> frames;
     std::map<std::string, uint32_t> labels; // lower-case label -> frame
+    // SoundStreamHead(2): the format of the timeline's stream blocks.
+    std::shared_ptr<const StreamHead> streamHead;
     int FrameOfLabel(const std::string& label) const;
 };
 
 struct Character {
-    enum class Kind { Shape, Morph, Sprite, Button, Bitmap, Other };
+    enum class Kind { Shape, Morph, Sprite, Button, Bitmap, EditText, Sound, Font, Other };
     Kind kind = Kind::Other;
     uint16_t tagCode = 0;
     std::shared_ptr<const ShapeDef> shape = {};
@@ -50,6 +66,8 @@ struct Character {
     std::shared_ptr<const TimelineDef> sprite = {};
     std::shared_ptr<const ButtonDef> button = {};
     Tag bitmapTag = {}; // Bitmap: decoded on first use (engine/bitmap_store.h)
+    std::shared_ptr<const EditTextDef> editText = {};
+    std::shared_ptr<const SoundDef> sound = {}; // decoded on first use
 };
 
 struct MovieDef {
@@ -68,6 +86,14 @@ struct MovieDef {
     // registerClass.
     std::map<std::string, uint16_t> exports;
     std::string ExportName(uint16_t id) const;
+    // DefineButtonSound: the sounds of a button's roll out, roll over,
+    // press and release, by button id.
+    std::unordered_map<uint16_t, std::array<SoundCommand, 4>> buttonSounds;
+    // Embedded fonts by id (DefineFontInfo completes them as it comes).
+    std::unordered_map<uint16_t, std::shared_ptr<FontDef>> fonts;
+    const FontDef* Font(uint16_t id) const;
+    // A font by name, for text fields and TextFormat (device fonts have none).
+    const FontDef* FontNamed(const std::string& name, bool bold, bool italic) const;
 };
 
 // Throws SwfError for a file whose header or tag framing is broken; damaged

@@ -12,7 +12,9 @@
 #include "engine/clip_buttons.h"
 #include "engine/bitmap_store.h"
 #include "engine/display.h"
+#include "engine/movie_sounds.h"
 #include "engine/player_diagnostics.h"
+#include "engine/text_field_host.h"
 #include "render/effects.h"
 #include "render/shape_renderer.h"
 
@@ -228,6 +230,7 @@ public:
             }
             break;
         case MouseEvent::LeftDown:
+            fields_.Click(root_.get(), mouse_);
             UpdateHover(hover, hit);
             if (hit) {
                 Fire(*hit, cond::OverUpToOverDown);
@@ -253,6 +256,7 @@ public:
             break;
         }
         clipButtons_.Mouse(event, root_.get(), mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
+        TextCursor = event != MouseEvent::Leave && !hit && fields_.OverText(root_.get(), mouse_);
         auto overClip = clipButtons_.Hovered();
         HandCursor = (hover_.lock() && !hover_.lock()->removed) ||
                      (overClip && vm_.HasMember(overClip.get(), "useHandCursor") != avm1::Vm::Member::False);
@@ -275,6 +279,7 @@ public:
         }
         vm_.lastKeyCode = virtualKey;
         vm_.lastAscii = character;
+        fields_.Key(virtualKey, character);
         int code = KeyPressCode(virtualKey, character);
         for (auto& c : ExecutionList()) {
             QueueEvent(c.get(), avm1::ClipEvent::KeyDown);
@@ -340,12 +345,23 @@ public:
         }
         surface_ = target;
         antiAlias_ = quality > 0;
+        renderer_.device = Device.get();
         size_t hitsBefore = renderer_.LimitHits();
         RenderObject(*root_, Matrix{}, ColorTransform{});
         if (renderer_.LimitHits() != hitsBefore)
             AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
         for (const auto& p : bitmaps_.TakeProblems()) AddProblem(p);
         NeedsRedraw = false;
+    }
+
+    bool MixAudio(int16_t* out, size_t frames) override {
+        std::span<int16_t> samples(out, frames * 2);
+        if (!sounds_.mixer.Active()) {
+            std::fill(samples.begin(), samples.end(), int16_t(0));
+            return false;
+        }
+        sounds_.mixer.Mix(samples);
+        return true;
     }
 
     // ---- Stage
@@ -368,7 +384,15 @@ public:
         if (clip != root_.get() || started_) QueueEvent(clip, avm1::ClipEvent::Construct);
         QueueEvent(clip, avm1::ClipEvent::Load);
     }
+    void FrameSound(Clip* clip, const FrameCommand& c) override {
+        const void* owner = clip == root_.get() ? nullptr : clip;
+        if (c.kind == FrameCommand::Kind::StartSound)
+            sounds_.Play(c.sound, owner);
+        else
+            sounds_.StreamBlock(clip->Timeline(), c.sound.block, owner);
+    }
     void ClipRemoved(Clip* clip) override {
+        sounds_.mixer.StopStream(clip);
         if (clip->scriptObject) clip->scriptObject->RememberPath();
         if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
     }
@@ -429,7 +453,7 @@ public:
     }
     void Report(const std::string& problem) override { AddProblem("actions: " + problem); }
     void ToggleQuality() override {}
-    void StopSounds() override {}
+    void StopSounds() override { sounds_.mixer.StopAll(); }
     double TimeMs() override {
         if (Clock) return Clock();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
@@ -456,6 +480,38 @@ public:
     }
     void ShowMouse(bool show) override { CursorHidden = !show; }
     bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
+    bool StartSound(avm1::ScriptTarget* owner, const std::string& linkage, double offsetSeconds, int loops,
+                    std::function<void()> onComplete) override {
+        uint16_t id = sounds_.SoundNamed(linkage);
+        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+        if (!pcm) return false;
+        SoundInfo info;
+        info.loops = uint16_t(loops);
+        info.hasInPoint = offsetSeconds > 0;
+        info.inPoint = uint32_t(std::min(offsetSeconds * SoundMixer::kRate, 4e9));
+        return sounds_.mixer.Start(pcm, info, SoundOwner(owner), id, std::move(onComplete)) != 0;
+    }
+    void StopSound(avm1::ScriptTarget* owner, const std::string& linkage) override {
+        if (!linkage.empty())
+            sounds_.mixer.StopSound(sounds_.SoundNamed(linkage));
+        else if (SoundOwner(owner))
+            sounds_.mixer.StopOwner(SoundOwner(owner));
+        else
+            sounds_.mixer.StopAll();
+    }
+    avm1::SoundMix GetSoundMix(avm1::ScriptTarget* owner) override {
+        const SoundTransform& t = sounds_.mixer.TransformOf(SoundOwner(owner));
+        return {t.volume, t.ll, t.lr, t.rl, t.rr};
+    }
+    void SetSoundMix(avm1::ScriptTarget* owner, const avm1::SoundMix& m) override {
+        sounds_.mixer.TransformOf(SoundOwner(owner)) = {m.volume, m.ll, m.lr, m.rl, m.rr};
+    }
+    double SoundPositionMs(avm1::ScriptTarget* owner) override { return sounds_.mixer.PositionMs(SoundOwner(owner)); }
+    double SoundDurationMs(const std::string& linkage) override {
+        uint16_t id = sounds_.SoundNamed(linkage);
+        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+        return pcm && pcm->rate ? double(pcm->Frames()) * 1000 / pcm->rate : 0;
+    }
 
     PlayerDiagnostics Diagnostics() const {
         PlayerDiagnostics d;
@@ -521,6 +577,11 @@ private:
         }
     }
 
+    // The key of a clip's sounds in the mixer; the root's are the movie's.
+    const void* SoundOwner(avm1::ScriptTarget* t) const {
+        return !t || t == root_.get() ? nullptr : static_cast<const void*>(static_cast<Clip*>(t));
+    }
+
     void AddProblem(const std::string& p) {
         if (problems_.size() < kMaxProblems) problems_.push_back(p);
     }
@@ -581,6 +642,7 @@ private:
             else
                 vm_.RunBlock(p.actions, p.clip.get());
         }
+        fields_.SyncBindings(root_.get());
         running_ = false;
         retired_.clear();
         vm_.Collect();
@@ -623,25 +685,22 @@ private:
 
     // The topmost button whose hit area holds the point (root twips).
     std::shared_ptr<ButtonObject> FindButton(Clip* c, const Matrix& parentWorld, Point p) {
-        const auto& list = c->Children();
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            DisplayObject* obj = it->second.get();
-            if (!obj->visible || obj->clipDepth) continue;
-            Matrix world = parentWorld * obj->matrix;
-            if (obj->kind == DisplayObject::Kind::Clip) {
-                if (auto b = FindButton(static_cast<Clip*>(obj), world, p)) return b;
-            } else if (obj->kind == DisplayObject::Kind::Button) {
-                Matrix inv;
-                if (!world.Invert(inv)) continue;
-                Point local = inv.Apply(p.x, p.y);
-                auto* b = static_cast<ButtonObject*>(obj);
-                if (b->HitTest(local.x, local.y)) return std::static_pointer_cast<ButtonObject>(b->shared_from_this());
-            }
-        }
-        return nullptr;
+        DisplayObject* hit = TopmostAt(*c, parentWorld, p, [](DisplayObject& obj, Point local) {
+            return obj.kind == DisplayObject::Kind::Button && static_cast<ButtonObject&>(obj).HitTest(local.x, local.y);
+        });
+        return hit ? std::static_pointer_cast<ButtonObject>(hit->shared_from_this()) : nullptr;
     }
 
     void Fire(ButtonObject& b, uint8_t condition) {
+        // DefineButtonSound's four sounds: roll out, roll over, press, release.
+        if (auto it = def_->buttonSounds.find(b.characterId); it != def_->buttonSounds.end()) {
+            int which = condition == cond::OverUpToIdle       ? 0
+                        : condition == cond::IdleToOverUp     ? 1
+                        : condition == cond::OverUpToOverDown ? 2
+                        : condition == cond::OverDownToOverUp ? 3
+                                                              : -1;
+            if (which >= 0) sounds_.Play(it->second[size_t(which)], nullptr);
+        }
         if (!b.parent) return;
         for (const ButtonAction& a : b.button->actions)
             if (a.mouseConditions & condition) QueueActions(b.parent, a.actions);
@@ -763,6 +822,10 @@ private:
         case DisplayObject::Kind::Button:
             RenderList(static_cast<const ButtonObject&>(obj).Children(), m, cx);
             break;
+        case DisplayObject::Kind::Text:
+            DrawTextField(static_cast<TextFieldObject&>(const_cast<DisplayObject&>(obj)), view_ * m, cx, surface_,
+                          antiAlias_, renderer_, Device.get());
+            break;
         case DisplayObject::Kind::Other:
             break;
         }
@@ -795,6 +858,8 @@ private:
     ShapeRenderer renderer_;
     MemoryBudget budget_{def_->budget};
     BitmapStore bitmaps_{*def_, budget_};
+    MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
+    TextFieldHost fields_{vm_};
 
     Point mouse_;
     std::weak_ptr<ButtonObject> hover_, pressed_;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "render/device_canvas.h"
 #include "render/surface.h"
 
 namespace axplayer {
@@ -66,6 +67,10 @@ public:
     // (no anti-aliasing), 1 or more anti-aliased.
     virtual void Render(const Surface& target, bool opaque, int quality) = 0;
 
+    // The sounds playing, mixed to 44.1 kHz 16-bit stereo: `frames` frames
+    // (2 * frames samples) into `out`; false, with silence, when none plays.
+    virtual bool MixAudio(int16_t* out, size_t frames) = 0;
+
     // GetURL and GetURL2 from actions: url and target as written. The
     // control turns "FSCommand:" urls into its FSCommand event.
     std::function<void(const std::string& url, const std::string& target)> OnGetUrl;
@@ -90,6 +95,12 @@ public:
     // acting as one), none after Mouse.hide().
     bool HandCursor = false;
     bool CursorHidden = false;
+    // The I-beam over a text field that takes input.
+    bool TextCursor = false;
+    // Device-font text and hairlines through the system (the control's GDI,
+    // FreeType natively). Unset, hairlines are rasterized and device-font
+    // text is not drawn.
+    std::shared_ptr<DeviceCanvas> Device;
 };
 
 } // namespace axplayer

@@ -41,6 +41,13 @@ double StrokeWidth(const LineStyle& ls, const Matrix& toDevice) {
     return std::isfinite(w) ? std::max(w, 1.0) : 1.0;
 }
 
+// Strokes under a pixel wide (width 0 included) are hairlines: the system
+// draws those when it can.
+bool IsHairline(const LineStyle& ls, const Matrix& toDevice) {
+    double scale = ls.noHScale || ls.noVScale ? 1 / kTwipsPerPixel : std::sqrt(std::fabs(toDevice.Determinant()));
+    return !ls.hasFill && ls.width * scale < 1;
+}
+
 } // namespace
 
 void ShapeRenderer::Flatten(const ShapeDef& shape, const Matrix& m) {
@@ -107,8 +114,16 @@ void ShapeRenderer::StrokeLine(const ShapeDef& shape, uint32_t line, size_t edge
     // Hinted strokes sit on whole pixels: odd widths centred in a pixel.
     double snapOffset = std::lround(width) % 2 ? 0.5 : 0;
     raster_.Reset(surface.width, surface.height);
+    bool hairline = device && IsHairline(ls, toDevice);
     auto flush = [&] {
         if (chain_.empty()) return;
+        CoverageMask mask;
+        if (hairline && device->DrawHairline(chain_, surface.width, surface.height, mask)) {
+            CompositeMask(mask, cx.Apply(ls.color), surface);
+            chain_.clear();
+            chainCorners_.clear();
+            return;
+        }
         bool closed = !ls.noClose && chain_.size() > 2 && chain_.front().x == chain_.back().x &&
                       chain_.front().y == chain_.back().y;
         stroker_.Stroke(chain_, chainCorners_, closed, style);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "render/device_canvas.h"
 #include "render/painter.h"
 #include "render/rasterizer.h"
 #include "render/shape_cache.h"
@@ -26,6 +27,8 @@ public:
     size_t LimitHits() const { return limitHits_; }
     // Finds the decoded bitmap a bitmap fill names; null when there is none.
     std::function<const BitmapDef*(uint16_t id)> bitmaps;
+    // Draws hairlines when set (the control's LineTo); else the rasterizer does.
+    DeviceCanvas* device = nullptr;
 
 private:
     void Flatten(const ShapeDef& shape, const Matrix& toDevice);

@@ -137,6 +137,8 @@ const char* KnownTagName(uint16_t code) {
         return "DefineFontName";
     case tag::DefineBitsJpeg4:
         return "DefineBitsJPEG4";
+    case tag::StartSound2:
+        return "StartSound2";
     case tag::DefineFont4:
         return "DefineFont4";
     default:

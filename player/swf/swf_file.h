@@ -77,6 +77,7 @@ enum : uint16_t {
     DefineSceneAndFrameLabelData = 86,
     DefineBinaryData = 87,
     DefineFontName = 88,
+    StartSound2 = 89,
     DefineBitsJpeg4 = 90,
     DefineFont4 = 91,
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "block_font.h"
 #include "frame_png.h"
 #include "png_reader.h"
 #include "png_writer.h"
@@ -154,10 +155,68 @@ swfgen::Movie Filters() {
     return m;
 }
 
+// Two static texts in the block font: DefineText in two colours and
+// heights, DefineText2 half transparent under a rotation.
+swfgen::Movie StaticText() {
+    swfgen::Movie m(96, 64);
+    swfgen::Font font = test::BlockFont();
+    uint16_t f = m.DefineFont(font);
+    m.Place(
+        1, m.DefineText({{f, &font, 20, {200, 30, 30}, 4, 24, "HELLO"}, {f, &font, 12, {30, 60, 200}, 4, 40, "TILE"}}));
+    m.Place(2, m.DefineText({{f, &font, 14, {0, 128, 0, 128}, 0, 0, "HOLE"}}, swfgen::Matrix::Rotate(-20, 44, 60), 2));
+    m.ShowFrame();
+    return m;
+}
+
+// A bordered multiline field with HTML in the embedded font (DefineFont3):
+// a centred coloured paragraph, a line break and a larger word.
+swfgen::Movie HtmlEditText() {
+    swfgen::Movie m(96, 64);
+    swfgen::Font font = test::BlockFont();
+    uint16_t f = m.DefineFont(font, 3);
+    swfgen::EditTextSpec e;
+    e.x = 4, e.y = 4, e.w = 88, e.h = 56;
+    e.fontId = f;
+    e.sizePx = 12;
+    e.html = e.multiline = e.wordWrap = e.border = e.useOutlines = true;
+    e.text = "<p align=\"center\"><font color=\"#c00000\">HI</font> THE</p><p>LOT<br><font size=\"20\">HOLE</font></p>";
+    m.Place(1, m.DefineEditText(e));
+    m.ShowFrame();
+    return m;
+}
+
+// A device-font field (drawn by the system: FreeType here).
+swfgen::Movie DeviceText() {
+    swfgen::Movie m(96, 32);
+    swfgen::EditTextSpec e;
+    e.x = 2, e.y = 2, e.w = 92, e.h = 28;
+    e.fontClass = "_sans";
+    e.sizePx = 14;
+    e.color = {20, 20, 120};
+    e.text = "Speech!";
+    m.Place(1, m.DefineEditText(e));
+    m.ShowFrame();
+    return m;
+}
+
+// Hairlines (width 0) at several angles, and a curve.
+swfgen::Movie Hairlines() {
+    Shape s;
+    Shape::LineOptions o;
+    int black = s.LineStyle(0, {0, 0, 0}, o), red = s.LineStyle(0, {220, 0, 0}, o);
+    s.Line(black).MoveTo(4, 4).LineTo(60, 4).LineTo(60, 28).LineTo(4, 60);
+    s.Line(red).MoveTo(4, 30).CurveTo(30, 0, 60, 60);
+    swfgen::Movie m(64, 64);
+    m.Place(1, m.DefineShape(s, 4));
+    m.ShowFrame();
+    return m;
+}
+
 struct Reference {
     const char* name;
     std::function<swfgen::Movie()> movie;
     int frame;
+    bool deviceText = false; // needs the native device-font canvas
 };
 
 const Reference kReferences[] = {
@@ -169,11 +228,18 @@ const Reference kReferences[] = {
     {"morph_50", Morph, 1},
     {"morph_100", Morph, 2},
     {"filters", Filters, 0},
+    {"static_text", StaticText, 0},
+    {"html_edit_text", HtmlEditText, 0},
+    {"device_text", DeviceText, 0, true},
+    {"hairlines", Hairlines, 0},
 };
 
 TEST(Reference, FramesMatchTheKeptPictures) {
     const bool update = std::getenv("AX_UPDATE_REFERENCES") != nullptr;
     for (const Reference& r : kReferences) {
+#ifndef AX_FREETYPE_CANVAS
+        if (r.deviceText) continue; // the Windows tree draws device fonts with GDI, in the control
+#endif
         auto bytes = r.movie().Bytes();
         auto player = MoviePlayer::Load(bytes);
         int w = (player->Info().xMaxTwips - player->Info().xMinTwips) / 20;

@@ -1,7 +1,7 @@
 // libFuzzer target: SWF parsing, a few frames of the timeline with their
 // scripts (frame actions, clip events, intervals, handlers, loads), input
-// events, rendering into small surfaces of two sizes, and the script
-// listing of the raw bytes.
+// events, rendering into small surfaces of two sizes, typing, mixing the
+// sounds, and the script listing of the raw bytes.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player->Mouse(axplayer::MouseEvent::LeftUp, 20, 20);
     player->KeyDown(0x0D, 13);
     player->KeyUp(0x0D);
+    player->KeyDown('A', 'a');
+    player->KeyDown(0x08, 0);
+    std::vector<int16_t> audio(2 * 1024);
+    player->MixAudio(audio.data(), 1024);
     for (int i = 0; i < 4; ++i) {
         clock += 500;
         player->Tick();
@@ -49,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Another size: a noScale movie hears onResize.
     player->Render({pixels.data(), 40, 40, 48}, false, 0);
     player->Tick();
+    player->MixAudio(audio.data(), 1024);
     (void)player->GetVariable("/a:b");
     return 0;
 }

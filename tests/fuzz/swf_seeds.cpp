@@ -299,5 +299,31 @@ int main(int argc, char** argv) {
     fx.Tag(70, {0x06, 0x68, 3, 0, 'C', 0, uint8_t(imagesId), 0, 0, 0, 0x10, 0x20, 0x30, 0x40});
     fx.ShowFrame();
     Write(dir + "/effects.swf", fx.Bytes(false));
+
+    // Fonts, static text, fields (HTML, input, device font) and sounds of
+    // each format, started by the timeline.
+    Movie tm(80, 60, 12, 8);
+    Font font("Seed");
+    font.Glyph('A', {{{0, 0}, {300, -700}, {600, 0}, {0, 0}}}, 650).Glyph(' ', {}, 300);
+    uint16_t f2 = tm.DefineFont(font, 2), f3 = tm.DefineFont(font, 3);
+    tm.Place(1, tm.DefineText({{f2, &font, 12, {255, 0, 0}, 2, 14, "A A"}}, Matrix::Rotate(10), 2));
+    EditTextSpec html;
+    html.w = 70, html.h = 30, html.fontId = f3, html.useOutlines = html.html = html.multiline = html.wordWrap = true;
+    html.text = "<p align='center'><b>A</b> <font color='#00ff00' size='20'>AA</font><br>A</p>";
+    tm.Place(2, tm.DefineEditText(html));
+    EditTextSpec input;
+    input.y = 30, input.w = 70, input.h = 20, input.fontClass = "_sans", input.variable = "v", input.border = true;
+    input.maxLength = 8;
+    tm.Place(3, tm.DefineEditText(input));
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < 200; ++i) pcm.push_back(uint8_t(i * 7));
+    tm.StartSound(tm.DefineSoundData(3, 22050, true, true, 50, pcm));
+    tm.StartSound(tm.DefineSoundData(1, 11025, true, false, 100, {0x80, 0x12, 0x34, 0x56, 0x9a, 0xbc, 0xde}), 3);
+    std::vector<uint8_t> mp3 = {0, 0, 0xFF, 0xFB, 0x90, 0xC0};
+    mp3.resize(2 + 417, 0);
+    tm.StartSound(tm.DefineSoundData(2, 44100, true, false, 1152, mp3));
+    tm.ShowFrame();
+    tm.ShowFrame();
+    Write(dir + "/text_sound.swf", tm.Bytes(false));
     return 0;
 }

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#ifdef AX_FREETYPE_CANVAS
+#include "render/freetype_canvas.h"
+#endif
+
 namespace axplayer::swfdump {
 
 std::vector<uint32_t> RenderFrame(MoviePlayer& player, int frame, int w, int h, bool opaque) {
+#ifdef AX_FREETYPE_CANVAS
+    if (!player.Device) player.Device = MakeFreeTypeCanvas();
+#endif
     player.Tick();
     if (frame > 0) player.GotoFrame(uint32_t(frame));
     std::vector<uint32_t> pixels(size_t(w) * h, 0);

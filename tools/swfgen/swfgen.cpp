@@ -10,10 +10,9 @@
 #include <stdexcept>
 
 #include "swfgen/avm1_assembler.h"
+#include "swfgen/encoding.h"
 
 namespace axplayer::swfgen {
-
-namespace {
 
 int32_t Twips(double px) { return static_cast<int32_t>(std::lround(px * 20)); }
 
@@ -59,6 +58,8 @@ void WriteMatrix(BitWriter& w, const Matrix& m) {
     w.SB(n, ty);
     w.Align();
 }
+
+namespace {
 
 void WriteColorTransform(BitWriter& w, const ColorTransform& c, bool alpha) {
     auto mult = [](double v) { return static_cast<int32_t>(std::lround(v * 256)); };
@@ -876,17 +877,12 @@ uint16_t Movie::DefineButton2(const Button& b) {
 
 uint16_t Movie::DefineEditText(double x, double y, double wPx, double hPx, const std::string& variable,
                                const std::string& text) {
-    uint16_t id = nextId_++;
-    BitWriter w;
-    w.U16(id);
-    WriteRect(w, Twips(x), Twips(x + wPx), Twips(y), Twips(y + hPx));
-    w.U8(0x80 | 0x08 | 0x04); // has text, read-only, has colour
-    w.U8(0);
-    WriteRgb(w, Color{0, 0, 0, 255}, true);
-    w.CString(variable);
-    w.CString(text);
-    Tag(37, w.Data());
-    return id;
+    EditTextSpec e;
+    e.x = x, e.y = y, e.w = wPx, e.h = hPx;
+    e.variable = variable;
+    e.text = text;
+    e.readOnly = true;
+    return DefineEditText(e);
 }
 
 uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>& pixels) {
@@ -909,18 +905,7 @@ uint16_t Movie::DefineBitmap(int width, int height, const std::vector<uint32_t>&
 }
 
 uint16_t Movie::DefineSound(const std::vector<uint8_t>& samples, int rate) {
-    uint16_t id = nextId_++;
-    BitWriter w;
-    w.U16(id);
-    int rateCode = rate >= 44100 ? 3 : rate >= 22050 ? 2 : rate >= 11025 ? 1 : 0;
-    w.UB(4, 3); // uncompressed, little-endian
-    w.UB(2, rateCode);
-    w.UB(1, 0); // 8-bit
-    w.UB(1, 0); // mono
-    w.U32(uint32_t(samples.size()));
-    w.Bytes(samples);
-    Tag(14, w.Data());
-    return id;
+    return DefineSoundData(3, rate, false, false, uint32_t(samples.size()), samples); // uncompressed, little-endian
 }
 
 Movie& Movie::DoInitAction(uint16_t spriteId, const Actions& a) {

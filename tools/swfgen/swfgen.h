@@ -354,12 +354,62 @@ public:
     Timeline& FrameLabel(const std::string& label);
     Timeline& ShowFrame();
     Timeline& Tag(uint16_t code, const std::vector<uint8_t>& body);
+    // StartSound of a sound, played `loops` times (or stopped).
+    Timeline& StartSound(uint16_t soundId, uint16_t loops = 1, bool stop = false);
     int FrameCount() const { return frames_; }
     const std::vector<uint8_t>& TagBytes() const { return tags_; }
 
 protected:
     std::vector<uint8_t> tags_;
     int frames_ = 0;
+};
+
+// An embedded font: each glyph an outline of polygons in font units (the
+// em square is 1024 units, y down, the baseline at 0) and an advance.
+class Font {
+public:
+    explicit Font(std::string name) : name(std::move(name)) {}
+    Font& Glyph(char32_t code, const std::vector<std::vector<std::pair<double, double>>>& polygons, double advance);
+    // Glyph index and advance (font units) of a character; -1 and 0 if absent.
+    int IndexOf(char32_t code) const;
+    double AdvanceOf(char32_t code) const;
+
+    std::string name;
+    bool bold = false, italic = false;
+    int ascent = 800, descent = 224;
+
+private:
+    friend class Movie;
+    struct Entry {
+        char32_t code;
+        Shape outline; // in font units / 20, as Shape counts pixels
+        double advance;
+    };
+    std::vector<Entry> glyphs_;
+};
+
+// One DefineText record: a line of text in one font, height and colour.
+struct TextLine {
+    uint16_t fontId = 0;
+    const Font* font = nullptr;
+    double heightPx = 20;
+    Color color = {};
+    double x = 0, y = 0; // baseline start, pixels
+    std::string text;    // ASCII
+};
+
+// A DefineEditText with every field the tests need.
+struct EditTextSpec {
+    double x = 0, y = 0, w = 100, h = 20;
+    std::string variable, text;
+    uint16_t fontId = 0;   // 0: none (a device font by class name)
+    std::string fontClass; // a device font name when fontId is 0
+    double sizePx = 12;
+    Color color = {};
+    bool html = false, multiline = false, wordWrap = false, password = false, readOnly = false;
+    bool border = false, useOutlines = false, autoSize = false;
+    uint8_t align = 0; // 0 left, 1 right, 2 centre, 3 justify
+    uint16_t maxLength = 0;
 };
 
 class Movie : public Timeline {
@@ -386,6 +436,15 @@ public:
     uint16_t DefineJpeg(int width, int height, const std::vector<uint32_t>& pixels, JpegTag tag, int quality = 90);
     // 8-bit mono PCM samples as an uncompressed sound.
     uint16_t DefineSound(const std::vector<uint8_t>& samples, int rate = 11025);
+    // A DefineSound of any format: `format` is the tag's 4-bit code, `data`
+    // the bytes after the sample count.
+    uint16_t DefineSoundData(uint8_t format, int rate, bool sixteenBit, bool stereo, uint32_t sampleCount,
+                             const std::vector<uint8_t>& data);
+    // DefineFont2, or DefineFont3 (outlines at twenty times the resolution).
+    uint16_t DefineFont(const Font& font, int version = 2);
+    // DefineText (version 1) or DefineText2 with its records.
+    uint16_t DefineText(const std::vector<TextLine>& lines, Matrix m = {}, int version = 1);
+    uint16_t DefineEditText(const EditTextSpec& spec);
     Movie& DoInitAction(uint16_t spriteId, const Actions& a);
     // DoInitAction from assembler text.
     Movie& InitScript(uint16_t spriteId, const std::string& assembly);

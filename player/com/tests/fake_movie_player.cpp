@@ -88,6 +88,10 @@ public:
         if (kSquareSize < target.height && int(frame_) < target.width)
             target.pixels[static_cast<ptrdiff_t>(kSquareSize) * target.strideWords + frame_] = kRed;
     }
+    bool MixAudio(int16_t* out, size_t frames) override {
+        std::fill_n(out, frames * 2, int16_t(0));
+        return false;
+    }
 
 private:
     MovieInfo info_;

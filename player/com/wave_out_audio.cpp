@@ -1,0 +1,58 @@
+#include "wave_out_audio.h"
+
+namespace axplayer {
+
+WaveOutAudio::WaveOutAudio() {
+    for (Block& b : blocks_) b.samples.resize(kBlockFrames * 2);
+}
+
+WaveOutAudio::~WaveOutAudio() { Close(); }
+
+bool WaveOutAudio::Open() {
+    if (device_) return true;
+    if (failed_) return false;
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 44100;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = format.nChannels * format.wBitsPerSample / 8;
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    if (::waveOutOpen(&device_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        device_ = nullptr;
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void WaveOutAudio::Close() {
+    if (!device_) return;
+    ::waveOutReset(device_);
+    for (Block& b : blocks_)
+        if (b.header.dwFlags & WHDR_PREPARED) ::waveOutUnprepareHeader(device_, &b.header, sizeof(b.header));
+    ::waveOutClose(device_);
+    device_ = nullptr;
+}
+
+void WaveOutAudio::Pump(MoviePlayer& player) {
+    for (Block& b : blocks_) {
+        if (b.queued && !(b.header.dwFlags & WHDR_DONE)) continue;
+        if (b.header.dwFlags & WHDR_PREPARED) ::waveOutUnprepareHeader(device_, &b.header, sizeof(b.header));
+        b.queued = false;
+        // Nothing playing: the device is not opened, nor fed silence.
+        if (!player.MixAudio(b.samples.data(), kBlockFrames)) return;
+        if (!Open()) return;
+        b.header = {};
+        b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
+        b.header.dwBufferLength = DWORD(b.samples.size() * sizeof(int16_t));
+        if (::waveOutPrepareHeader(device_, &b.header, sizeof(b.header)) != MMSYSERR_NOERROR) return;
+        if (::waveOutWrite(device_, &b.header, sizeof(b.header)) != MMSYSERR_NOERROR) {
+            ::waveOutUnprepareHeader(device_, &b.header, sizeof(b.header));
+            return;
+        }
+        b.queued = true;
+    }
+}
+
+} // namespace axplayer

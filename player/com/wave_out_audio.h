@@ -1,0 +1,43 @@
+#pragma once
+// The movie's sound on the wave device: 44.1 kHz 16-bit stereo blocks
+// mixed by the engine and queued with waveOutWrite, a few ahead, refilled
+// as the device hands them back. Opened when the first sound plays. These
+// calls go through the control's import table, where a host may mute them.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/movie_player.h"
+
+namespace axplayer {
+
+class WaveOutAudio {
+public:
+    WaveOutAudio();
+    ~WaveOutAudio();
+    WaveOutAudio(const WaveOutAudio&) = delete;
+    WaveOutAudio& operator=(const WaveOutAudio&) = delete;
+
+    // Keeps the device's queue filled from the player's mixer.
+    void Pump(MoviePlayer& player);
+
+private:
+    static constexpr size_t kBlocks = 4;
+    static constexpr size_t kBlockFrames = 2205; // 50 ms
+
+    struct Block {
+        WAVEHDR header = {};
+        std::vector<int16_t> samples;
+        bool queued = false;
+    };
+    bool Open();
+    void Close();
+
+    HWAVEOUT device_ = nullptr;
+    bool failed_ = false; // no device: the movie plays silently
+    std::array<Block, kBlocks> blocks_;
+};
+
+} // namespace axplayer

@@ -1,0 +1,77 @@
+#pragma once
+// Mixes the playing sounds to 44.1 kHz 16-bit stereo: event sounds with
+// their in and out points, loops and envelopes, one stream per timeline,
+// each scaled by the volume and pan of its owner (a clip, or the whole movie).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "swf/sound.h"
+
+namespace axplayer {
+
+// Volume and channel mix: ll/lr = how much of the left input goes to the
+// left/right output (0-100), rl/rr for the right input.
+struct SoundTransform {
+    double volume = 100;
+    double ll = 100, lr = 0, rl = 0, rr = 100;
+};
+
+class SoundMixer {
+public:
+    static constexpr int kRate = 44100;
+
+    // Starts a decoded sound for `owner` (null: the movie); returns the
+    // channel's number. `onComplete` runs from Mix when it ends by itself.
+    int Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner, uint16_t soundId,
+              std::function<void()> onComplete = {});
+    bool IsPlaying(uint16_t soundId) const;
+    void StopSound(uint16_t soundId);  // every channel of the sound
+    void StopOwner(const void* owner); // every channel of the owner
+    void StopStream(const void* owner);
+    void StopAll();
+    // Appends a stream block's samples to the owner's stream.
+    void Stream(const void* owner, const PcmSound& block);
+    // Milliseconds the owner's newest event sound has played.
+    double PositionMs(const void* owner) const;
+
+    SoundTransform& TransformOf(const void* owner) { return transforms_[owner]; }
+    // Anything to play?
+    bool Active() const { return !channels_.empty() || !streams_.empty(); }
+    // Adds the next `frames` stereo frames of every channel into `out`
+    // (interleaved, frames * 2 samples), which it first clears.
+    void Mix(std::span<int16_t> out);
+
+private:
+    struct Channel {
+        int number = 0;
+        std::shared_ptr<const PcmSound> pcm;
+        const void* owner = nullptr;
+        uint16_t soundId = 0;
+        double position = 0;       // source frames
+        double begin = 0, end = 0; // source frames
+        int loopsLeft = 1;
+        uint64_t played = 0; // output frames, for the envelope
+        std::vector<EnvelopePoint> envelope;
+        std::function<void()> onComplete;
+    };
+    struct StreamChannel {
+        PcmSound pcm; // what is still to play
+        double position = 0;
+    };
+    // The source at `position`, linear between frames; past `end` the next
+    // frame is the one at `wrapTo`.
+    static void Sample(const PcmSound& pcm, double position, double end, double wrapTo, double& left, double& right);
+    void Envelope(const Channel& c, double& left, double& right) const;
+    void Place(double left, double right, const void* owner, float* out) const;
+
+    std::vector<Channel> channels_;
+    std::map<const void*, StreamChannel> streams_;
+    std::map<const void*, SoundTransform> transforms_;
+    int nextChannel_ = 1;
+};
+
+} // namespace axplayer

@@ -1,0 +1,290 @@
+#include "engine/text_field.h"
+
+#include <algorithm>
+
+#include "render/glyph_shapes.h"
+
+namespace axplayer {
+
+namespace {
+
+constexpr double kGutter = 40; // two pixels of twips around the text, as the reference player leaves
+
+} // namespace
+
+TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d)
+    : DisplayObject(Kind::Text, s), def(std::move(d)) {
+    bounds = def->bounds;
+    wordWrap = def->wordWrap;
+    multiline = def->multiline;
+    password = def->password;
+    html = def->html;
+    selectable = !def->noSelect;
+    border = def->border;
+    embedFonts = def->useOutlines;
+    editable = !def->readOnly;
+    variable = def->variable;
+    const FontDef* font = def->hasFont ? s.Def().Font(def->fontId) : nullptr;
+    baseFormat.face = font ? font->name : def->fontClass.empty() ? "_sans" : def->fontClass;
+    baseFormat.bold = font && font->bold;
+    baseFormat.italic = font && font->italic;
+    baseFormat.size = def->fontHeight;
+    baseFormat.color = def->color;
+    baseFormat.align = def->align;
+    if (html)
+        SetHtmlText(def->initialText);
+    else
+        SetText(def->initialText);
+}
+
+bool TextFieldObject::LocalBounds(Rect& out) const {
+    out = bounds;
+    return true;
+}
+
+void TextFieldObject::Changed() {
+    layoutValid_ = false;
+    glyphShape_.reset();
+    caret = std::min(caret, styled_.chars.size());
+    stage_.MarkDirty();
+}
+
+void TextFieldObject::SetText(const std::string& utf8) {
+    styled_ = {};
+    std::u32string chars = Utf8ToCodePoints(utf8);
+    for (char32_t& c : chars)
+        if (c == '\n') c = '\r';
+    styled_.Append(chars, baseFormat);
+    Changed();
+}
+
+void TextFieldObject::SetHtmlText(const std::string& htmlText) {
+    styled_ = ParseHtml(htmlText, baseFormat);
+    Changed();
+}
+
+void TextFieldObject::SetFormat(const TextFormat& f, size_t begin, size_t end) {
+    end = std::min(end, styled_.chars.size());
+    uint16_t id = styled_.Intern(f);
+    for (size_t i = begin; i < end; ++i) styled_.formatOf[i] = id;
+    Changed();
+}
+
+const FontDef* TextFieldObject::EmbeddedFont(const TextFormat& f) const {
+    if (!embedFonts) return nullptr;
+    if (def->hasFont && f.face == baseFormat.face) {
+        const FontDef* font = stage_.Def().Font(def->fontId);
+        if (font && !font->glyphs.empty()) return font;
+    }
+    return stage_.Def().FontNamed(f.face, f.bold, f.italic);
+}
+
+TextMetrics TextFieldObject::MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text) {
+    TextMetrics m;
+    double size = f.size;
+    if (const FontDef* font = EmbeddedFont(f)) {
+        double s = size / font->emUnits;
+        for (char32_t c : text) {
+            int g = font->GlyphOf(c);
+            m.advances.push_back(g >= 0 && size_t(g) < font->advances.size() ? font->advances[size_t(g)] * s : 0);
+        }
+        m.ascent = font->ascent ? font->ascent * s : size * 0.8;
+        m.descent = font->descent ? font->descent * s : size * 0.2;
+        return m;
+    }
+    if (canvas) {
+        m = canvas->Measure({f.face, size / kTwipsPerPixel, f.bold, f.italic}, text);
+        for (double& a : m.advances) a *= kTwipsPerPixel;
+        m.ascent *= kTwipsPerPixel;
+        m.descent *= kTwipsPerPixel;
+        if (m.advances.size() == text.size()) return m;
+    }
+    // Without a system to ask, an estimate keeps wrapping and scrolling sane.
+    m.advances.assign(text.size(), size * 0.55);
+    m.ascent = size * 0.8;
+    m.descent = size * 0.2;
+    return m;
+}
+
+const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* canvas) {
+    if (layoutValid_) return lines_;
+    layoutValid_ = true;
+    lines_.clear();
+    const std::u32string& chars = styled_.chars;
+    std::vector<double> advance(chars.size(), 0);
+    std::vector<double> ascent(chars.size(), 0), descent(chars.size(), 0);
+    for (size_t i = 0; i < chars.size();) {
+        size_t end = i;
+        while (end < chars.size() && styled_.formatOf[end] == styled_.formatOf[i]) ++end;
+        std::u32string shown;
+        for (size_t k = i; k < end; ++k) shown.push_back(Shown(chars[k]));
+        TextMetrics m = MeasureRun(canvas, styled_.formats[styled_.formatOf[i]], shown);
+        for (size_t k = i; k < end; ++k) {
+            advance[k] = chars[k] == '\r' ? 0 : m.advances[k - i];
+            ascent[k] = m.ascent;
+            descent[k] = m.descent;
+        }
+        i = end;
+    }
+    double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
+    bool wrap = wordWrap && multiline && !def->autoSize;
+    double top = 0;
+    auto finish = [&](Line& line, size_t from) {
+        if (line.ascent == 0 && line.descent == 0) {
+            line.ascent = baseFormat.size * 0.8;
+            line.descent = baseFormat.size * 0.2;
+        }
+        TextAlign align = from < chars.size() ? styled_.formats[styled_.formatOf[from]].align : baseFormat.align;
+        double shift = align == TextAlign::Right    ? available - line.width
+                       : align == TextAlign::Center ? (available - line.width) / 2
+                                                    : 0;
+        for (Placed& p : line.glyphs) p.x += kGutter + def->leftMargin + std::max(0.0, shift);
+        line.top = top;
+        top += line.ascent + line.descent + def->leading;
+        lines_.push_back(std::move(line));
+    };
+    Line line;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == '\r' && multiline) {
+            finish(line, lineStart);
+            line = {};
+            lineStart = i + 1;
+            continue;
+        }
+        if (wrap && !line.glyphs.empty() && line.width + advance[i] > available && chars[i] != ' ') {
+            // Break after the last space of the line, or here if it has none.
+            size_t breakAt = line.glyphs.size();
+            for (size_t k = line.glyphs.size(); k-- > 0;)
+                if (chars[line.glyphs[k].index] == ' ') {
+                    breakAt = k + 1;
+                    break;
+                }
+            Line next;
+            std::vector<Placed> carried(line.glyphs.begin() + ptrdiff_t(breakAt), line.glyphs.end());
+            line.glyphs.resize(breakAt);
+            line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + advance[line.glyphs.back().index];
+            finish(line, lineStart);
+            line = {};
+            lineStart = carried.empty() ? i : carried.front().index;
+            for (Placed p : carried) {
+                p.x = line.width;
+                line.width += advance[p.index];
+                line.ascent = std::max(line.ascent, ascent[p.index]);
+                line.descent = std::max(line.descent, descent[p.index]);
+                line.glyphs.push_back(p);
+            }
+        }
+        line.glyphs.push_back({i, line.width});
+        line.width += advance[i];
+        line.ascent = std::max(line.ascent, ascent[i]);
+        line.descent = std::max(line.descent, descent[i]);
+    }
+    finish(line, lineStart);
+    if (def->autoSize) {
+        double width = 0;
+        for (const Line& l : lines_) width = std::max(width, l.width);
+        if (!wordWrap) bounds.xMax = bounds.xMin + int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+        bounds.yMax = bounds.yMin + int32_t(top + 2 * kGutter);
+    }
+    return lines_;
+}
+
+double TextFieldObject::TextWidth(DeviceCanvas* canvas) {
+    double width = 0;
+    for (const Line& l : Layout(canvas)) width = std::max(width, l.width);
+    return width;
+}
+
+double TextFieldObject::TextHeight(DeviceCanvas* canvas) {
+    const auto& lines = Layout(canvas);
+    if (lines.empty()) return 0;
+    return lines.back().top + lines.back().ascent + lines.back().descent;
+}
+
+bool TextFieldObject::LineFits(double top, const Line& line) const {
+    return top + line.ascent + line.descent <= bounds.Height() - kGutter;
+}
+
+int TextFieldObject::MaxScroll(DeviceCanvas* canvas) {
+    const auto& lines = Layout(canvas);
+    double visible = bounds.Height() - 2 * kGutter;
+    // The first line from which the rest fits in the box.
+    for (size_t first = 0; first < lines.size(); ++first) {
+        double bottom = lines.back().top + lines.back().ascent + lines.back().descent;
+        if (bottom - lines[first].top <= visible + 1) return int(first) + 1;
+    }
+    return std::max<int>(1, int(lines.size()));
+}
+
+std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas) {
+    if (glyphShape_) return glyphShape_;
+    const auto& lines = Layout(canvas);
+    GlyphShapeBuilder b;
+    size_t first = size_t(std::clamp(scroll, 1, std::max(1, int(lines.size())))) - 1;
+    for (size_t l = first; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        double top = line.top - lines[first].top + kGutter;
+        if (l != first && !LineFits(top, line)) break;
+        for (const Placed& p : line.glyphs) {
+            const TextFormat& f = styled_.formats[styled_.formatOf[p.index]];
+            const FontDef* font = EmbeddedFont(f);
+            if (!font) continue;
+            b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x,
+                  bounds.yMin + top + line.ascent, f.size, Matrix{}, f.color);
+        }
+    }
+    if (b.Empty()) return nullptr;
+    glyphShape_ = std::make_shared<ShapeDef>(b.Take(bounds));
+    return glyphShape_;
+}
+
+bool TextFieldObject::Key(int virtualKey, int character) {
+    std::u32string& chars = styled_.chars;
+    caret = std::min(caret, chars.size());
+    switch (virtualKey) {
+    case 0x25: // left
+        if (caret > 0) --caret;
+        stage_.MarkDirty();
+        return false;
+    case 0x27: // right
+        if (caret < chars.size()) ++caret;
+        stage_.MarkDirty();
+        return false;
+    case 0x24: // home
+        caret = 0;
+        stage_.MarkDirty();
+        return false;
+    case 0x23: // end
+        caret = chars.size();
+        stage_.MarkDirty();
+        return false;
+    case 0x08: // backspace
+        if (!editable || caret == 0) return false;
+        --caret;
+        chars.erase(caret, 1);
+        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
+        Changed();
+        return true;
+    case 0x2E: // delete
+        if (!editable || caret >= chars.size()) return false;
+        chars.erase(caret, 1);
+        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
+        Changed();
+        return true;
+    default:
+        break;
+    }
+    if (!editable) return false;
+    char32_t c = virtualKey == 0x0D ? U'\r' : char32_t(character);
+    if (c == '\r' ? !multiline : c < 32) return false;
+    if (def->maxLength && chars.size() >= def->maxLength) return false;
+    uint16_t format = caret > 0 ? styled_.formatOf[caret - 1] : styled_.Intern(baseFormat);
+    chars.insert(caret, 1, c);
+    styled_.formatOf.insert(styled_.formatOf.begin() + ptrdiff_t(caret), format);
+    ++caret;
+    Changed();
+    return true;
+}
+
+} // namespace axplayer

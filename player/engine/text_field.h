@@ -1,0 +1,88 @@
+#pragma once
+// A DefineEditText on stage: its styled text, laid out in lines (word wrap,
+// multiline, margins, alignment, scrolling), drawn with the embedded font
+// through the shape path or with a device font through the DeviceCanvas,
+// and edited by keys when it takes input.
+#include <memory>
+
+#include "engine/display.h"
+#include "engine/html_text.h"
+#include "render/device_canvas.h"
+
+namespace axplayer {
+
+class TextFieldObject : public DisplayObject {
+public:
+    TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> def);
+    bool LocalBounds(Rect& out) const override;
+
+    std::shared_ptr<const EditTextDef> def;
+    Rect bounds; // the box; autoSize changes it
+    bool wordWrap, multiline, password, html, selectable, border, embedFonts;
+    bool editable;
+    std::string variable;
+    // The variable's value last seen or set, for binding both ways.
+    std::string boundValue;
+    bool bindingValid = false;
+
+    std::string Text() const { return CodePointsToUtf8(styled_.chars); }
+    void SetText(const std::string& utf8);
+    std::string HtmlText() const { return ToHtml(styled_); }
+    void SetHtmlText(const std::string& html);
+    // The format new text takes (TextField.setNewTextFormat and the tag's).
+    TextFormat baseFormat;
+    void SetFormat(const TextFormat& f, size_t begin, size_t end);
+    const StyledText& Styled() const { return styled_; }
+
+    // Lines laid out for the current text; the device canvas measures
+    // device-font text (null: a fixed-width estimate).
+    struct Placed {
+        size_t index; // into Styled().chars
+        double x;     // twips from the field's left
+    };
+    struct Line {
+        double top = 0, ascent = 0, descent = 0, width = 0;
+        std::vector<Placed> glyphs;
+    };
+    const std::vector<Line>& Layout(DeviceCanvas* canvas);
+    double TextWidth(DeviceCanvas* canvas);
+    double TextHeight(DeviceCanvas* canvas);
+    int scroll = 1; // first visible line, 1-based
+    int MaxScroll(DeviceCanvas* canvas);
+    // Whether a line whose top is `top` twips into the box shows whole.
+    bool LineFits(double top, const Line& line) const;
+    // The embedded font of a format, or null for a device font.
+    const FontDef* EmbeddedFont(const TextFormat& f) const;
+    // The character shown for a text character (passwords show '*').
+    char32_t Shown(char32_t c) const { return password && c != '\r' ? U'*' : c; }
+
+    // Editing: a key (Windows virtual key and character); true when the
+    // text changed. The caret sits before character `caret`.
+    bool Key(int virtualKey, int character);
+    size_t caret = 0;
+    bool focused = false;
+    // A shape of the embedded glyphs, rebuilt after a change; null without.
+    std::shared_ptr<const ShapeDef> GlyphShape(DeviceCanvas* canvas);
+
+private:
+    void Changed();
+    TextMetrics MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text);
+    StyledText styled_;
+    std::vector<Line> lines_;
+    bool layoutValid_ = false;
+    std::shared_ptr<const ShapeDef> glyphShape_;
+};
+
+} // namespace axplayer
+
+namespace axplayer {
+
+class ShapeRenderer;
+
+// Draws the field: border and background, embedded glyphs through the
+// shape path, device-font runs through `canvas` (none without one) and,
+// when focused, the caret.
+void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
+                   bool antiAlias, ShapeRenderer& renderer, DeviceCanvas* canvas);
+
+} // namespace axplayer

@@ -1,0 +1,257 @@
+// Sounds: decoding each format, the mixer's resampling, loops, envelopes and
+// stops, and sounds started by the timeline as the control hears them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/player_diagnostics.h"
+#include "engine/sound_mixer.h"
+#include "swf/sound.h"
+#include "test_support.h"
+
+namespace axplayer {
+namespace {
+
+SoundDef Sound(SoundFormat format, std::span<const uint8_t> data, bool sixteenBit = true, bool stereo = false) {
+    SoundDef s;
+    s.format = format;
+    s.rate = 22050;
+    s.sixteenBit = sixteenBit;
+    s.stereo = stereo;
+    s.data = data;
+    return s;
+}
+
+// Little-endian 16-bit samples of a sine.
+std::vector<uint8_t> Sine16(size_t count, double period, double amplitude) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) {
+        auto v = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * double(i) / period)));
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+    return bytes;
+}
+
+TEST(SoundDecode, UncompressedSamplesOfEachWidth) {
+    MemoryBudget budget;
+    const uint8_t eight[] = {0, 128, 255};
+    EXPECT_EQ(DecodeSound(Sound(SoundFormat::PcmLittle, eight, false), budget).samples,
+              (std::vector<int16_t>{-32768, 0, 32512}));
+    const uint8_t sixteen[] = {0x34, 0x12, 0xff, 0xff, 0x00}; // the odd byte is dropped
+    EXPECT_EQ(DecodeSound(Sound(SoundFormat::PcmNative, sixteen), budget).samples, (std::vector<int16_t>{0x1234, -1}));
+}
+
+// 4-bit codes from sample 0, step index 0: +4 steps up by 7 (index 2),
+// then sign+4 steps down by 9 + 9/8 (index 4).
+TEST(SoundDecode, AdpcmCodesFollowTheStepTable) {
+    MemoryBudget budget;
+    const uint8_t data[] = {0x80, 0x00, 0x00, 0x4C};
+    PcmSound pcm = DecodeSound(Sound(SoundFormat::Adpcm, data), budget);
+    EXPECT_EQ(pcm.samples, (std::vector<int16_t>{0, 7, -3}));
+    // Stereo packets interleave: each channel opens with its own sample.
+    const uint8_t stereo[] = {0x80, 0x40, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00};
+    PcmSound two = DecodeSound(Sound(SoundFormat::Adpcm, stereo, true, true), budget);
+    ASSERT_GE(two.samples.size(), 2u);
+    EXPECT_EQ(two.samples[0], 0x100);
+    EXPECT_EQ(two.samples[1], 0x200);
+}
+
+// Silent MPEG-1 layer III frames: 44.1 kHz mono, 128 kbit/s, 417 bytes.
+std::vector<uint8_t> SilentMp3(int frames) {
+    std::vector<uint8_t> out;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0xC0;
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+TEST(SoundDecode, Mp3FramesDecodeThroughTheLibrary) {
+    MemoryBudget budget;
+    std::vector<uint8_t> data = {0, 0}; // seek samples
+    auto frames = SilentMp3(4);
+    data.insert(data.end(), frames.begin(), frames.end());
+    PcmSound pcm = DecodeSound(Sound(SoundFormat::Mp3, data), budget);
+    EXPECT_EQ(pcm.rate, 44100);
+    EXPECT_EQ(pcm.channels, 1);
+    EXPECT_GE(pcm.Frames(), 1152u);
+    EXPECT_EQ(pcm.Frames() % 1152, 0u);
+    for (int16_t s : pcm.samples) ASSERT_EQ(s, 0);
+}
+
+// Input that must fail with a report, never crash or allocate without bound.
+TEST(SoundDecode, BadDataIsReported) {
+    std::vector<uint8_t> junk(3000, 0x5A);
+    std::vector<uint8_t> mp3Cut = {0, 0};
+    auto frame = SilentMp3(1);
+    mp3Cut.insert(mp3Cut.end(), frame.begin(), frame.begin() + 40);
+    struct Case {
+        const char* what;
+        SoundDef sound;
+        size_t budget;
+        const char* problem;
+    } cases[] = {
+        {"MP3 without frames", Sound(SoundFormat::Mp3, junk), MemoryBudget::kDefaultLimit, "MP3"},
+        {"MP3 without its seek field", Sound(SoundFormat::Mp3, std::span(junk).first(1)), MemoryBudget::kDefaultLimit,
+         "seek"},
+        {"Nellymoser", Sound(SoundFormat::Nelly, junk), MemoryBudget::kDefaultLimit, "Nellymoser sound not played"},
+        {"MP3 cut inside its only frame", Sound(SoundFormat::Mp3, mp3Cut), MemoryBudget::kDefaultLimit, "MP3"},
+        {"PCM past the budget", Sound(SoundFormat::PcmLittle, junk), 1000, "budget"},
+        {"ADPCM past the budget", Sound(SoundFormat::Adpcm, junk), 1000, "budget"},
+    };
+    for (const Case& c : cases) {
+        MemoryBudget budget(c.budget);
+        try {
+            DecodeSound(c.sound, budget);
+            ADD_FAILURE() << c.what << " decoded";
+        } catch (const SwfError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    // A cut ADPCM packet ends the sound where the data ends.
+    MemoryBudget budget;
+    const uint8_t cut[] = {0x80, 0x00};
+    EXPECT_TRUE(DecodeSound(Sound(SoundFormat::Adpcm, cut), budget).samples.empty());
+}
+
+std::shared_ptr<PcmSound> SinePcm(size_t frames, int rate, double period, double amplitude) {
+    auto pcm = std::make_shared<PcmSound>();
+    pcm->rate = rate;
+    for (size_t i = 0; i < frames; ++i)
+        pcm->samples.push_back(int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * double(i) / period))));
+    return pcm;
+}
+
+TEST(SoundMixer, ResamplesTo44kStereoThroughLoopsAndEnds) {
+    SoundMixer mixer;
+    SoundInfo info;
+    info.loops = 2;
+    // 22.05 kHz: a 50-sample period becomes 100 output frames; 44 periods a loop.
+    mixer.Start(SinePcm(2200, 22050, 50, 10000), info, nullptr, 1);
+    std::vector<int16_t> out(2 * 10000);
+    mixer.Mix(out);
+    for (size_t f = 0; f < 8799; ++f) { // the very last frame holds: nothing follows it
+        double want = 10000 * std::sin(2 * std::numbers::pi * double(f % 4400) / 100);
+        ASSERT_NEAR(out[2 * f], want, 60) << f;
+        ASSERT_EQ(out[2 * f], out[2 * f + 1]) << f;
+    }
+    for (size_t f = 8800; f < 10000; ++f) ASSERT_EQ(out[2 * f], 0) << f;
+    EXPECT_FALSE(mixer.Active());
+}
+
+TEST(SoundMixer, EnvelopeVolumeAndPanScaleTheChannels) {
+    SoundMixer mixer;
+    auto flat = std::make_shared<PcmSound>();
+    flat->rate = 44100;
+    flat->samples.assign(1000, 10000);
+    SoundInfo info;
+    info.envelope = {{0, 32768, 0}, {1000, 0, 32768}}; // left fades out, right in
+    mixer.Start(flat, info, nullptr, 1);
+    std::vector<int16_t> out(2 * 1000);
+    mixer.Mix(out);
+    EXPECT_NEAR(out[0], 10000, 20);
+    EXPECT_NEAR(out[1], 0, 20);
+    EXPECT_NEAR(out[2 * 500], 5000, 30);
+    EXPECT_NEAR(out[2 * 500 + 1], 5000, 30);
+
+    int owner = 0;
+    mixer.TransformOf(&owner) = {50, 100, 0, 0, 0}; // half volume, right silent
+    mixer.Start(flat, SoundInfo{}, &owner, 2);
+    mixer.Mix(std::span(out).first(20));
+    EXPECT_NEAR(out[0], 5000, 20);
+    EXPECT_EQ(out[1], 0);
+}
+
+TEST(SoundMixer, TimelineSoundsReachTheControlAndStopTagsStopThem) {
+    swfgen::Movie m(10, 10);
+    auto samples = Sine16(22050, 50, 8000);
+    uint16_t id = m.DefineSoundData(3, 22050, true, false, 22050, samples);
+    m.StartSound(id).ShowFrame();
+    m.ShowFrame();
+    m.StartSound(id, 1, true).ShowFrame();
+    m.ShowFrame();
+    auto player = test::Load(m);
+    std::vector<int16_t> out(2 * 441);
+    EXPECT_FALSE(player->MixAudio(out.data(), 441));
+    player->Tick(); // frame 1 starts the sound
+    ASSERT_TRUE(player->MixAudio(out.data(), 441));
+    EXPECT_NEAR(out[2 * 25], 8000 * std::sin(std::numbers::pi / 2), 60);
+    player->Tick();
+    player->Tick(); // frame 3 stops it
+    EXPECT_FALSE(player->MixAudio(out.data(), 441));
+    for (int16_t s : out) ASSERT_EQ(s, 0);
+}
+
+TEST(SoundMixer, UnplayableSoundsAreReportedOnce) {
+    swfgen::Movie m(10, 10);
+    uint16_t id = m.DefineSoundData(6, 22050, true, false, 0xFFFFFFFF, {1, 2, 3});
+    m.StartSound(id).ShowFrame();
+    m.StartSound(id).ShowFrame();
+    auto player = test::Load(m);
+    player->Tick();
+    player->Tick();
+    player->Tick();
+    int reports = 0;
+    for (const auto& p : Diagnose(*player).problems) reports += p.find("Nellymoser") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
+// A Sound object playing an exported sound: its duration, its volume on the
+// mix, and onSoundComplete once the control has heard it all.
+TEST(SoundObject, PlaysAnExportedSoundAndCallsBackWhenDone) {
+    swfgen::Movie m(10, 10);
+    auto samples = Sine16(4410, 100, 8000); // 0.1 s at 44.1 kHz
+    m.Export(m.DefineSoundData(3, 44100, true, false, 4410, samples), "tone");
+    m.Script(R"(
+        Push "s", 0, "Sound"
+        NewObject
+        SetVariable
+        Push "tone", 1, "s"
+        GetVariable
+        Push "attachSound"
+        CallMethod
+        Pop
+        Push 50, 1, "s"
+        GetVariable
+        Push "setVolume"
+        CallMethod
+        Pop
+        Push "s"
+        GetVariable
+        Push "onSoundComplete"
+        DefineFunction "" () {
+          Push "done"
+          Trace
+        }
+        SetMember
+        Push 1, 0, 2, "s"
+        GetVariable
+        Push "start"
+        CallMethod
+        Pop
+        Push "s"
+        GetVariable
+        Push "duration"
+        GetMember
+        Trace
+    )");
+    m.ShowFrame();
+    m.ShowFrame();
+    auto player = test::Load(m);
+    std::vector<std::string> traces;
+    player->OnTrace = [&](const std::string& t) { traces.push_back(t); };
+    player->Tick();
+    ASSERT_EQ(traces, std::vector<std::string>{"100"});
+    std::vector<int16_t> out(2 * 5000);
+    ASSERT_TRUE(player->MixAudio(out.data(), 5000));
+    EXPECT_NEAR(out[2 * 25], 4000, 30); // the peak at half volume
+    EXPECT_EQ(out[2 * 4500], 0);
+    player->Tick();
+    EXPECT_EQ(traces, (std::vector<std::string>{"100", "done"}));
+}
+
+} // namespace
+} // namespace axplayer
