@@ -1,7 +1,8 @@
-/* The import address table directly after the code, as in the player
-   builds that hosts scan: hosts look for its words within the first
+/* The import address table directly after the control's code, as in the
+   player builds that hosts scan: hosts look for its words within the first
    1,300,000 bytes of the module, which the default layout (imports after
-   every data section) no longer meets. */
+   every data section) does not meet. The engine's code (renamed .axtext
+   when its library is built) follows the table. */
 SECTIONS
 {
   .idata BLOCK(__section_alignment__) :
@@ -15,6 +16,10 @@ SECTIONS
     __IAT_end__ = .;
     KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$7))
+  }
+  .axtext BLOCK(__section_alignment__) :
+  {
+    *(.axtext)
   }
 }
 INSERT AFTER .text;
