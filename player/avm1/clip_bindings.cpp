@@ -249,8 +249,8 @@ void InstallClipBindings(Vm& vm) {
     DefineClass(
         vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);
     // Classes of later issues: constructing one is reported by name.
-    for (const char* cls : {"Sound", "TextField", "LocalConnection", "TextFormat", "NetConnection", "NetStream",
-                            "Video", "Camera", "Microphone", "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
+    for (const char* cls : {"TextField", "LocalConnection", "TextFormat", "NetConnection", "NetStream", "Video",
+                            "Camera", "Microphone", "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
         FunctionObject* f = vm.NewNative([](Vm&, const Value&, std::span<const Value>) { return Value(); }, cls);
         f->isStub = true;
         vm.global->Put(cls, Value::From(f), prop::DontEnum);
