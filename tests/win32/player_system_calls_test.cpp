@@ -2,6 +2,9 @@
 // Flash.ocx: its imports, the scan over it, the file calls answered from
 // memory, the registry commands and the GDI scan.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <mmsystem.h>
 #include <shlwapi.h>
 
 #include <map>
@@ -13,6 +16,7 @@
 #include "flashhost/file_redirection.h"
 #include "flashhost/import_patching.h"
 #include "flashhost/memory_file_store.h"
+#include "flashhost/player_redirections.h"
 #include "flashhost/player_system_calls.h"
 #include "flashhost/real_functions.h"
 #include "window/gdi_interception.h"
@@ -173,6 +177,22 @@ TEST_F(Redirected, KeysTheMainWindowHoldsReadAsDown) {
     EXPECT_NE(getKeyState, &::GetKeyState);
     EXPECT_EQ(getKeyState('A') & 0x8000, 0x8000);
     EXPECT_EQ(getKeyState('B') & 0x8000, 0);
+}
+
+TEST_F(Redirected, SilencedSoundReachesTheDeviceAsZeros) {
+    const auto write = ThroughPlayerImports<decltype(&::waveOutWrite)>("waveOutWrite");
+    std::vector<char> samples(64, 0x55);
+    WAVEHDR header{};
+    header.lpData = samples.data();
+    header.dwBufferLength = DWORD(samples.size());
+    // No device is open: the system refuses the buffer after the runtime saw it.
+    Redirections().MovieSilenced = true;
+    write(nullptr, &header, sizeof header);
+    EXPECT_EQ(samples, std::vector<char>(64, 0));
+    Redirections().MovieSilenced = false;
+    std::fill(samples.begin(), samples.end(), 0x55);
+    write(nullptr, &header, sizeof header);
+    EXPECT_EQ(samples, std::vector<char>(64, 0x55));
 }
 
 TEST_F(Redirected, TheRuntimesCursorStays) {
