@@ -5,19 +5,12 @@
 namespace ax {
 namespace {
 
-std::string Caption(const std::string& text) { return text.substr(0, 127); }
-
 void RemovePlayerItems(EditableMenu& menu, const ProjectSettings& settings) {
     if (settings.KeepFlashMenuItems() == 0) {
         for (int position = menu.Count() - 1; position >= 0; --position) menu.DeleteAt(position);
         return;
     }
-    const int32_t removedCount = std::clamp(settings.RemovedFlashItemCount(), 0, 50);
-    const auto removed = [&](int32_t id) {
-        for (int32_t i = 0; i < removedCount; ++i)
-            if (settings.RemovedFlashItems(size_t(i)) == id) return true;
-        return false;
-    };
+    const auto removed = [&](int32_t id) { return PlayerItemRemoved(settings, id); };
     const int countBefore = menu.Count();
     bool keptSinceSeparator = false; // a kept item since the start or the last kept separator
     // Deleting keeps the position, so it walks the original count and stops
@@ -36,6 +29,15 @@ void RemovePlayerItems(EditableMenu& menu, const ProjectSettings& settings) {
 }
 
 } // namespace
+
+bool PlayerItemRemoved(const ProjectSettings& settings, int32_t command) {
+    const int32_t count = std::clamp(settings.RemovedFlashItemCount(), 0, 50);
+    for (int32_t i = 0; i < count; ++i)
+        if (settings.RemovedFlashItems(size_t(i)) == command) return true;
+    return false;
+}
+
+std::string MenuCaption(const std::string& text) { return text.substr(0, 127); }
 
 int32_t MainWindowCommandFor(int32_t menuId) {
     switch (menuId) {
@@ -103,19 +105,19 @@ void BuildPlayerMenu(EditableMenu& menu, const ProjectSettings& settings, const 
                      settings.MenuItemMaximize() || settings.MenuItemClose();
     if (!any) return;
     if (!EndsInSeparator(menu)) menu.AppendSeparator();
-    if (settings.MenuItemSetup()) menu.Append(kMenuSetup, Caption(settings.MenuTextSetup()), false);
+    if (settings.MenuItemSetup()) menu.Append(kMenuSetup, MenuCaption(settings.MenuTextSetup()), false);
     if (settings.MenuItemAlwaysOnTop())
-        menu.Append(kMenuAlwaysOnTop, Caption(settings.MenuTextAlwaysOnTop()), state.alwaysOnTop);
-    if (settings.MenuItemSound()) menu.Append(kMenuSound, Caption(settings.MenuTextSound()), !state.mute);
-    if (settings.MenuItemMusic()) menu.Append(kMenuMusic, Caption(settings.MenuTextMusic()), !state.audioMute);
+        menu.Append(kMenuAlwaysOnTop, MenuCaption(settings.MenuTextAlwaysOnTop()), state.alwaysOnTop);
+    if (settings.MenuItemSound()) menu.Append(kMenuSound, MenuCaption(settings.MenuTextSound()), !state.mute);
+    if (settings.MenuItemMusic()) menu.Append(kMenuMusic, MenuCaption(settings.MenuTextMusic()), !state.audioMute);
     if (settings.MenuItemStartup())
-        menu.Append(kMenuStartup, Caption(settings.MenuTextStartup()), state.windowsStartup);
-    if (settings.MenuItemMinimize()) menu.Append(kMenuMinimize, Caption(settings.MenuTextMinimize()), false);
+        menu.Append(kMenuStartup, MenuCaption(settings.MenuTextStartup()), state.windowsStartup);
+    if (settings.MenuItemMinimize()) menu.Append(kMenuMinimize, MenuCaption(settings.MenuTextMinimize()), false);
     if (settings.MenuItemMaximize())
         menu.Append(kMenuMaximize,
-                    Caption(state.maximizedOrFullScreen ? settings.MenuTextRestore() : settings.MenuTextMaximize()),
+                    MenuCaption(state.maximizedOrFullScreen ? settings.MenuTextRestore() : settings.MenuTextMaximize()),
                     false);
-    if (settings.MenuItemClose()) menu.Append(kMenuClose, Caption(settings.MenuTextClose()), false);
+    if (settings.MenuItemClose()) menu.Append(kMenuClose, MenuCaption(settings.MenuTextClose()), false);
 }
 
 } // namespace ax

@@ -58,6 +58,11 @@ struct RuntimeMenuState {
 
 bool EndsInSeparator(EditableMenu& menu);
 
+// A player command among the first `RemovedFlashItemCount` of `RemovedFlashItems`.
+bool PlayerItemRemoved(const ProjectSettings& settings, int32_t command);
+// A caption field as menus show it: at most 127 characters.
+std::string MenuCaption(const std::string& text);
+
 // The extra lines as menu items: each kept line with its identifier (41000
 // plus its index among all lines). A line equal to the one before is left
 // out; an empty line shows "-".

@@ -7,8 +7,6 @@
 namespace ax {
 namespace {
 
-std::string Caption(const std::string& text) { return text.substr(0, 127); }
-
 class Builder {
 public:
     explicit Builder(std::vector<MenuEntry>& items) : items_(items) {}
@@ -50,12 +48,7 @@ void ReduceSeparators(std::vector<MenuEntry>& items) {
 
 std::vector<MenuEntry> BuildPopupMenu(const PopupMenuState& in) {
     const ProjectSettings& s = in.settings;
-    const int32_t removedCount = std::clamp(s.RemovedFlashItemCount(), 0, 50);
-    const auto removed = [&](int32_t command) {
-        for (int32_t i = 0; i < removedCount; ++i)
-            if (s.RemovedFlashItems(size_t(i)) == command) return true;
-        return false;
-    };
+    const auto removed = [&](int32_t command) { return PlayerItemRemoved(s, command); };
     std::vector<MenuEntry> items;
     Builder menu(items);
 
@@ -110,7 +103,7 @@ std::vector<MenuEntry> BuildPopupMenu(const PopupMenuState& in) {
                                  bool enabled = true) {
         if (field != 1) return;
         if (section >= 1 && section <= 3 && menu.HasItems()) menu.Separator();
-        menu.Add(Caption(caption), action, checked, enabled);
+        menu.Add(MenuCaption(caption), action, checked, enabled);
         section = 4;
     };
     const UserSwitches& u = in.switches;
@@ -129,20 +122,20 @@ std::vector<MenuEntry> BuildPopupMenu(const PopupMenuState& in) {
 
 std::vector<TrayItem> BuildTrayMenu(const ProjectSettings& s, const UserSwitches& u, bool visible, bool maximized) {
     std::vector<TrayItem> items;
-    if (s.MenuItemSetup() == 1) items.push_back({143, Caption(s.MenuTextSetup())});
-    if (s.MenuItemAlwaysOnTop() == 1) items.push_back({135, Caption(s.MenuTextAlwaysOnTop()), u.AlwaysOnTop == 1});
-    if (s.MenuItemSound() == 1) items.push_back({136, Caption(s.MenuTextSound()), u.Mute == 0});
-    if (s.MenuItemMusic() == 1) items.push_back({138, Caption(s.MenuTextMusic()), u.AudioMute == 0});
-    if (s.MenuItemStartup() == 1) items.push_back({137, Caption(s.MenuTextStartup()), u.WindowsStartup == 1});
+    if (s.MenuItemSetup() == 1) items.push_back({143, MenuCaption(s.MenuTextSetup())});
+    if (s.MenuItemAlwaysOnTop() == 1) items.push_back({135, MenuCaption(s.MenuTextAlwaysOnTop()), u.AlwaysOnTop == 1});
+    if (s.MenuItemSound() == 1) items.push_back({136, MenuCaption(s.MenuTextSound()), u.Mute == 0});
+    if (s.MenuItemMusic() == 1) items.push_back({138, MenuCaption(s.MenuTextMusic()), u.AudioMute == 0});
+    if (s.MenuItemStartup() == 1) items.push_back({137, MenuCaption(s.MenuTextStartup()), u.WindowsStartup == 1});
     if (visible) {
-        items.push_back({142, Caption(s.MenuTextMinimize())});
+        items.push_back({142, MenuCaption(s.MenuTextMinimize())});
         if (s.MenuItemMaximize() != 0)
-            items.push_back(maximized ? TrayItem{140, Caption(s.MenuTextRestore())}
-                                      : TrayItem{144, Caption(s.MenuTextMaximize())});
+            items.push_back(maximized ? TrayItem{140, MenuCaption(s.MenuTextRestore())}
+                                      : TrayItem{144, MenuCaption(s.MenuTextMaximize())});
     } else {
-        items.push_back({140, Caption(s.MenuTextRestore())});
+        items.push_back({140, MenuCaption(s.MenuTextRestore())});
     }
-    items.push_back({141, Caption(s.MenuTextClose())});
+    items.push_back({141, MenuCaption(s.MenuTextClose())});
     return items;
 }
 
