@@ -131,6 +131,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::CreateSteps() {
+    ::SetTimer(window_, kPollingTimerId, 20, nullptr);
     router_.ClearMainPassLists();
     StartAbandoned = false;
     if (AnyDockFlag(Settings)) Settings.SetKeepAspectRatio(0);
@@ -141,6 +142,7 @@ void TfrmMain::CreateSteps() {
     }
 
     monitorIndex_ = SelectStartMonitor(Settings, commandLine_.MonitorChoice(), window_, monitorRect_, workAreaRect_);
+    if (Settings.MonitorMode() == 2) clones_.Create(EnumerateMonitors(), monitorIndex_, RGB(0, 0, 0));
 
     ::SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ConfigureMode = commandLine_.IsConfigureMode();
@@ -255,7 +257,8 @@ void TfrmMain::SetUpFlashControl() {
     flash_->Activate({0, 0, std::max(movieHeader_.MovieWidth(), 1), std::max(movieHeader_.MovieHeight(), 1)});
     SetUpKeyColour();
     renderer_ = std::make_unique<FrameRenderer>(window_, *flash_, move_);
-    WindowStatesContext states{window_, *flash_, Settings, Switches, monitorRect_, workAreaRect_, {}, {}, {}, {}};
+    WindowStatesContext states{window_, *flash_, Settings, Switches, monitorRect_, workAreaRect_, {}, {}, {}, {}, {},
+                               {}, {}};
     states.layout = [this](int32_t width, int32_t height) {
         LayoutMovie(width, height, true);
         renderer_->CreateFrameBuffer();
@@ -263,8 +266,11 @@ void TfrmMain::SetUpFlashControl() {
     states.saveAndReloadSwitches = [this] { SaveAndReloadMenuSwitches(); };
     states.showTrayMenu = [this] { menus_->ShowTrayMenu(); };
     states.mayCloseOnDeactivate = [this] { return formShown_ && !Closing; };
+    states.destroying = [this] { return Destroying; };
+    states.menuUp = [this] { return messages_->MenuUp; };
     states_ = std::make_unique<WindowStates>(std::move(states));
     states_->MonitorIndex = monitorIndex_;
+    messages_->MouseShift = [this] { return states_->FullScreenMouseShift(); };
     sound_ = std::make_unique<SoundAndCursor>(
         SoundContext{window_, Settings, Switches, router_.audioFilePath, [this] { SaveAndReloadMenuSwitches(); }});
     shell_ = std::make_unique<CharacterShell>(
@@ -414,6 +420,7 @@ void TfrmMain::LoadUserSwitches() {
 void TfrmMain::FormShow() {
     // A start-up that ended early (its quit request is pending) shows nothing.
     if (StartupFailed || StartAbandoned || !states_) return;
+    if (Settings.NoTaskbarButton() == 1) states_->ShowTaskbarButton(false);
     LoadUserSwitches();
     sound_->InstallCursor(router_.cursorFilePath);
     messages_->CustomCursor = !router_.cursorFilePath.empty();

@@ -19,6 +19,7 @@
 #include "flashhost/movie_header.h"
 #include "flashhost/player_system_calls.h"
 #include "settings/registry_switch_store.h"
+#include "windowstate/clone_windows.h"
 #include "windowstate/window_states.h"
 #include "menus/runtime_menus.h"
 #include "media/sound_and_cursor.h"
@@ -50,6 +51,8 @@ inline constexpr UINT kAfterFirstPaint = WM_USER + 125;
 inline constexpr UINT kMaximizedNoAction = WM_USER + 126;
 inline constexpr UINT kSetupClosed = WM_APP + 1;
 inline constexpr UINT_PTR kSetupTimerId = 1233;
+// Every 20 ms from creation: the duties that poll.
+inline constexpr UINT_PTR kPollingTimerId = 1234;
 
 enum QuitCode { kQuitSettingsTooShort = 1, kQuitSessionDamaged = 2, kQuitNoFlashPlayer = 3 };
 
@@ -121,6 +124,7 @@ private:
     // The form's own message handlers: what routing passes on.
     LRESULT StandardHandling(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
+    void PollingTimerTimer();
     void StartDrag();
     void FormKeyDown(WPARAM key);
     // The desktop bar's share of the window messages.
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<FSCommandDispatcher> commands_;
     std::unique_ptr<PlayerSystemCalls> systemCalls_;
     std::unique_ptr<WindowStates> states_;
+    CloneWindows clones_;
     std::unique_ptr<RuntimeMenus> menus_;
     std::unique_ptr<SoundAndCursor> sound_;
     std::unique_ptr<SetupDialog> setup_;
@@ -161,6 +166,7 @@ private:
     bool playerIs6OrNewer_ = false;
     bool formShown_ = false;
     bool moveTimerStarted_ = false;
+    uint32_t pollingTicks_ = 0;
     bool dragEndedBeforeRelease_ = false;
     Size lastLayout_;
     MovieHeader movieHeader_;

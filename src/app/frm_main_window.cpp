@@ -108,12 +108,15 @@ void TfrmMain::Paint() {
             ::SelectClipRgn(dc, static_cast<HRGN>(clip.get())); // the DC keeps a copy
         }
         renderer_->RenderMovie(dc, area, true);
+        clones_.Feed(dc, {0, 0, area.Width(), area.Height()});
         ::EndPaint(window_, &ps);
     } else if (LayeredAvailable) {
         renderer_->LayeredFrameUpdate(area);
     } else {
         renderer_->ColorKeyFrameUpdate(area);
     }
+    if (!Settings.OpaqueWindow() && !clones_.Empty())
+        renderer_->WithLastFrame([this](HDC frame, const RECT& part) { clones_.Feed(frame, part); });
 }
 
 LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -248,6 +251,10 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
+        if (wParam == kPollingTimerId) {
+            PollingTimerTimer();
+            return 0;
+        }
         if (wParam == kSetupTimerId) {
             // Configuration mode: the setup dialog alone.
             ::KillTimer(window_, kSetupTimerId);
@@ -283,8 +290,13 @@ LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcA(window_, message, wParam, lParam);
 }
 
+void TfrmMain::PollingTimerTimer() {
+    if (states_ && (++pollingTicks_ % 2) == 0) states_->CentreMessageDialogs();
+}
+
 void TfrmMain::OnTimer(UINT_PTR id) {
     if (!StartupComplete || Destroying || !shell_) return;
+    states_->TrackFullScreenCursor(messages_->LastMouseX, messages_->LastMouseY);
     shell_->BeginTick();
     movementEngine_.Tick(*shell_, *shell_, dragState_.DragMoved);
     if (id == kMoveTimerId && dragState_.DragArmed) {

@@ -240,6 +240,15 @@ void TShockwaveFlash::UIDeactivate() {
     if (IOleInPlaceObject* inPlace = site_->InPlaceObject()) inPlace->UIDeactivate();
 }
 
+void TShockwaveFlash::UIActivate() {
+    if (object_) object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, parent_, &site_->Bounds);
+}
+
+void TShockwaveFlash::DocWindowActivate(bool active) {
+    if (site_->UIActive())
+        if (IOleInPlaceActiveObject* object = site_->ActiveObject()) object->OnDocWindowActivate(active);
+}
+
 void TShockwaveFlash::FrameWindowActivate(bool active) {
     if (site_->UIActive())
         if (IOleInPlaceActiveObject* object = site_->ActiveObject()) object->OnFrameWindowActivate(active);

@@ -68,6 +68,9 @@ public:
     bool WindowlessSwitch() const { return site_->WindowlessSwitch; }
     // Ends the control's in-place user interface (its menus and focus); it stays active.
     void UIDeactivate();
+    void UIActivate();
+    // Tells a UI-active control that its document window was (de)activated.
+    void DocWindowActivate(bool active);
     // Tells a UI-active control that its frame window was (de)activated.
     void FrameWindowActivate(bool active);
     void SetBounds(const RECT& bounds);

@@ -78,6 +78,13 @@ RECT FrameRenderer::TakeChangedPart(int32_t width, int32_t height) {
     return part;
 }
 
+void FrameRenderer::WithLastFrame(const std::function<void(HDC dc, const RECT& part)>& use) const {
+    if (!frameBuffer_ || lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
+    BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
+    use(memory.get(), {0, 0, std::min(lastFrameRect_.Width(), bufferSize_.cx),
+                       std::min(lastFrameRect_.Height(), bufferSize_.cy)});
+}
+
 void FrameRenderer::CreateFrameBuffer() {
     contentChanged_ = true;
     changedAll_ = true;

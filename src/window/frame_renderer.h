@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/window_placement.h"
@@ -50,6 +51,9 @@ public:
     void CarryOutPendingMove();
 
     const Rect& LastFrameRect() const { return lastFrameRect_; }
+    // Hands the last frame's picture (the buffer's part the size of the last
+    // painted rectangle) to `use`, when there is one.
+    void WithLastFrame(const std::function<void(HDC dc, const RECT& part)>& use) const;
     PendingMoveState& PendingMove() { return move_; }
 
 private:

@@ -35,8 +35,11 @@ LRESULT MessageRouter::Deliver(UINT message, WPARAM wParam, LPARAM lParam, IOleI
         toMovie = capture == window_ || capture == nullptr;
         LastMouseX = GET_X_LPARAM(lParam);
         LastMouseY = GET_Y_LPARAM(lParam);
+        if (const POINT shift = MouseShift ? MouseShift() : POINT{}; shift.x || shift.y)
+            lParam = MAKELPARAM(uint16_t(LastMouseX + shift.x), uint16_t(LastMouseY + shift.y));
     }
     if (message == WM_RBUTTONDOWN && OnMovieRightButtonDown) OnMovieRightButtonDown();
+    if (message == WM_ACTIVATE && LOWORD(wParam) != 0) ::PostMessageA(window_, kRefocusMovie, 0, 0);
     if (IsKeyMessage(message)) {
         if (switches_.KeyboardInteraction == 0) return 1;
         if (message == WM_KEYDOWN && wParam <= 255) KeyDownSet.set(wParam);

@@ -14,6 +14,9 @@
 
 namespace ax {
 
+// Posted on each activation: the movie gets the keyboard focus again.
+inline constexpr UINT kRefocusMovie = WM_USER + 118;
+
 class MessageRouter {
 public:
     MessageRouter(HWND window, const UserSwitches& switches, const ProjectSettings& settings)
@@ -32,6 +35,9 @@ public:
     std::function<void()> OnCancelDrag;
     // After a left release was routed; the capture is already released.
     std::function<void()> OnLeftButtonUp;
+    // Added to the point of each mouse message for the movie (a frameless
+    // window in full screen that was moved off its rectangle); none when unset.
+    std::function<POINT()> MouseShift;
 
     LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
 

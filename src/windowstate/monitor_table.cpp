@@ -49,6 +49,19 @@ std::vector<int> CloneMonitors(const std::vector<MonitorEntry>& monitors, int ch
     return clones;
 }
 
+MaximizedPlacement MaximizedPlacementFor(const std::optional<MonitorEntry>& windowMonitor, int32_t monitorMode,
+                                         const Rect& workAreaRect, bool maximizingNow) {
+    if (windowMonitor && monitorMode == 0) {
+        const Rect& work = windowMonitor->work;
+        const Rect& screen = windowMonitor->screen;
+        return {{work.left - screen.left, work.top - screen.top}, {work.Width(), work.Height()}, false};
+    }
+    const Point origin = windowMonitor ? Point{windowMonitor->screen.left, windowMonitor->screen.top} : Point{0, 0};
+    return {{workAreaRect.left - origin.x, workAreaRect.top - origin.y},
+            {workAreaRect.Width(), workAreaRect.Height()},
+            maximizingNow && windowMonitor.has_value()};
+}
+
 std::string NameBeforeExe(const std::string& exeFileName) {
     const size_t at = Lower(exeFileName).find(".exe");
     return at == std::string::npos ? std::string() : exeFileName.substr(0, at);

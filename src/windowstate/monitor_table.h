@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/window_placement.h"
+#include "desktop/desktop_view.h"
 
 namespace ax {
 
@@ -35,6 +36,18 @@ bool VisibleOnAMonitor(const Rect& bounds, const std::vector<MonitorEntry>& moni
 
 // One clone per monitor other than the chosen one: its zero-based index.
 std::vector<int> CloneMonitors(const std::vector<MonitorEntry>& monitors, int chosenIndex);
+
+// Where a skinned window maximizes. With the window's monitor known and one
+// monitor in use, over that monitor's work area; otherwise over the work
+// area in use (relative to the monitor when known), and a window that is
+// being maximized first goes to the origin of its monitor.
+struct MaximizedPlacement {
+    Point position;
+    Size size;
+    bool moveToOrigin = false;
+};
+MaximizedPlacement MaximizedPlacementFor(const std::optional<MonitorEntry>& windowMonitor, int32_t monitorMode,
+                                         const Rect& workAreaRect, bool maximizingNow);
 
 // The tray tip and shortcut name: the executable's file name cut before the
 // first ".exe" in any case; empty when it has none.

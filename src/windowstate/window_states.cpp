@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/com_ptr.h"
@@ -51,7 +52,10 @@ int SelectStartMonitor(const ProjectSettings& settings, std::optional<int> comma
     return index;
 }
 
-WindowStates::~WindowStates() { RemoveTrayIcon(); }
+WindowStates::~WindowStates() {
+    RemoveTrayIcon();
+    if (taskbarOwner_) ::DestroyWindow(taskbarOwner_);
+}
 
 std::vector<MonitorEntry> EnumerateMonitors() {
     std::vector<MonitorEntry> monitors;
@@ -197,6 +201,113 @@ void WindowStates::DesktopShortcut(bool on) {
     file->Save(widePath.c_str(), FALSE);
 }
 
+void WindowStates::ShowTaskbarButton(bool show) {
+    if (!show && !taskbarOwner_)
+        taskbarOwner_ = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                          ::GetModuleHandleA(nullptr), nullptr);
+    const HWND owner = show ? nullptr : taskbarOwner_;
+    if (HWND(::GetWindowLongPtrA(c_.window, GWLP_HWNDPARENT)) == owner) return;
+    // The taskbar looks at a window again when it is shown.
+    const bool visible = ::IsWindowVisible(c_.window) != FALSE;
+    if (visible) ::ShowWindow(c_.window, SW_HIDE);
+    ::SetWindowLongPtrA(c_.window, GWLP_HWNDPARENT, LONG_PTR(owner));
+    if (visible) ::ShowWindow(c_.window, SW_SHOWNA);
+}
+
+HWND WindowStates::MouseTarget() const {
+    const HWND own = c_.flash.WindowlessObject() ? nullptr : c_.flash.Window();
+    return own ? own : c_.window;
+}
+
+void WindowStates::TrackFullScreenCursor(int32_t lastMouseX, int32_t lastMouseY) {
+    if (!fullScreen_) return;
+    POINT cursor{};
+    if (!::GetCursorPos(&cursor) || (cursor.x == lastTrackedCursor_.x && cursor.y == lastTrackedCursor_.y)) return;
+    lastTrackedCursor_ = cursor;
+    char className[16] = {};
+    ::GetClassNameA(::WindowFromPoint(cursor), className, sizeof className);
+    if (std::strcmp(className, "#32768") == 0) return; // over a menu
+    const HWND target = MouseTarget();
+    ::ScreenToClient(target, &cursor);
+    if (cursor.x != lastMouseX || cursor.y != lastMouseY)
+        ::SendMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(uint16_t(cursor.x), uint16_t(cursor.y)));
+}
+
+POINT WindowStates::FullScreenMouseShift() const {
+    if (!fullScreen_ || c_.settings.OpaqueWindow()) return {};
+    RECT bounds{};
+    ::GetWindowRect(c_.window, &bounds);
+    return {bounds.left - c_.monitorRect.left, bounds.top - c_.monitorRect.top};
+}
+
+void WindowStates::CentreMessageDialogs() {
+    std::vector<HWND> windows;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    if (int(windows.size()) == lastWindowCount_) return;
+    lastWindowCount_ = int(windows.size());
+    // Dialogs that are gone are forgotten; each one is moved once.
+    std::erase_if(centredDialogs_,
+                  [&](HWND d) { return std::find(windows.begin(), windows.end(), d) == windows.end(); });
+    for (HWND window : windows) {
+        char className[16] = {};
+        ::GetClassNameA(window, className, sizeof className);
+        if (std::strcmp(className, "#32770") != 0 || !::IsWindowVisible(window) ||
+            std::find(centredDialogs_.begin(), centredDialogs_.end(), window) != centredDialogs_.end())
+            continue;
+        centredDialogs_.push_back(window);
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        const Rect& m = c_.monitorRect;
+        ::SetWindowPos(window, nullptr, (m.left + m.right) / 2 - (r.right - r.left) / 2,
+                       (m.top + m.bottom) / 2 - (r.bottom - r.top) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void WindowStates::RefocusMovie() {
+    if (c_.destroying && c_.destroying()) return;
+    c_.flash.UIDeactivate();
+    if (IOleInPlaceObjectWindowless* movie = c_.flash.WindowlessObject()) {
+        LRESULT ignored = 0;
+        movie->OnWindowMessage(WM_ACTIVATE, 0, 0, &ignored);
+    }
+    ::SetFocus(c_.window);
+    c_.flash.UIActivate();
+    c_.flash.DocWindowActivate(false);
+}
+
+void WindowStates::OnGetMinMaxInfo(MINMAXINFO& info) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    std::optional<MonitorEntry> entry;
+    if (::GetMonitorInfoA(::MonitorFromWindow(c_.window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& s = monitor.rcMonitor;
+        const RECT& w = monitor.rcWork;
+        entry = MonitorEntry{{s.left, s.top, s.right, s.bottom}, {w.left, w.top, w.right, w.bottom}};
+    }
+    const MaximizedPlacement placement =
+        MaximizedPlacementFor(entry, c_.settings.MonitorMode(), c_.workAreaRect, maximizingNow_);
+    if (placement.moveToOrigin)
+        ::SetWindowPos(c_.window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    info.ptMaxPosition = {placement.position.x, placement.position.y};
+    info.ptMaxSize = {placement.size.cx, placement.size.cy};
+}
+
+LRESULT WindowStates::OnSysMaximize(WPARAM wParam, LPARAM lParam) {
+    if (::IsZoomed(c_.window)) return 0; // already maximized
+    maximizingNow_ = true;
+    const LRESULT result = ::DefWindowProcA(c_.window, WM_SYSCOMMAND, wParam, lParam);
+    maximizingNow_ = false;
+    if (::IsZoomed(c_.window)) ::PostMessageA(c_.window, WM_USER + 126, 0, 0);
+    return result;
+}
+
 void WindowStates::FillTrayData(NOTIFYICONDATAA& data) const {
     data = {};
     data.cbSize = sizeof data;
@@ -274,6 +385,27 @@ bool WindowStates::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case kFullScreenRequest:
         SetFullScreen(wParam == 1);
         return true;
+    case kRefocusMovie:
+        RefocusMovie();
+        return true;
+    case WM_GETMINMAXINFO:
+        if (!c_.frameActive || !c_.frameActive()) return false;
+        result = ::DefWindowProcA(c_.window, message, wParam, lParam);
+        OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        return true;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_MAXIMIZE) return false;
+        result = OnSysMaximize(wParam, lParam);
+        return true;
+    case WM_MOVE:
+        // The movie sees the pointer where the moved window now has it.
+        if (fullScreen_ && !(c_.menuUp && c_.menuUp()) && !::GetCapture()) {
+            POINT cursor{};
+            ::GetCursorPos(&cursor);
+            ::ScreenToClient(c_.window, &cursor);
+            ::PostMessageA(c_.window, WM_MOUSEMOVE, 0, MAKELPARAM(uint16_t(cursor.x), uint16_t(cursor.y)));
+        }
+        return false;
     case kRestoreToFront:
         ::ShowWindow(c_.window, SW_RESTORE);
         ::SetForegroundWindow(c_.window);

@@ -13,12 +13,12 @@
 #include "flashhost/flash_control.h"
 #include "payload/settings_record.h"
 #include "settings/user_switches.h"
+#include "window/message_router.h"
 #include "windowstate/monitor_table.h"
 
 namespace ax {
 
 inline constexpr UINT kTrayCallback = WM_USER + 30;
-inline constexpr UINT kRefocusMovie = WM_USER + 118;
 inline constexpr UINT kFullScreenRequest = WM_USER + 120;
 inline constexpr UINT kRestoreToFront = WM_USER + 123;
 inline constexpr UINT kTrayIconId = 100;
@@ -48,6 +48,12 @@ struct WindowStatesContext {
     std::function<void()> showTrayMenu;
     // The window was shown and is not closing: losing activation may close it.
     std::function<bool()> mayCloseOnDeactivate;
+    // The form is being destroyed: activation asks nothing of the movie.
+    std::function<bool()> destroying;
+    // A context menu is up.
+    std::function<bool()> menuUp;
+    // The skin's frame is drawn around the movie; never when unset.
+    std::function<bool()> frameActive;
 };
 
 class WindowStates {
@@ -71,6 +77,20 @@ public:
     void RunAtStartup(bool on);
     void DesktopShortcut(bool on);
 
+    // The taskbar button: a hidden owner takes the window off the taskbar.
+    void ShowTaskbarButton(bool show);
+
+    // Each timer tick in full screen: a cursor that moved reaches the movie
+    // as a mouse move, even when the system sends none.
+    void TrackFullScreenCursor(int32_t lastMouseX, int32_t lastMouseY);
+    // What a frameless window moved off its full-screen rectangle adds to
+    // the movie's mouse points.
+    POINT FullScreenMouseShift() const;
+
+    // Message boxes of this thread shown since the last look go to the
+    // middle of the monitor in use, once each.
+    void CentreMessageDialogs();
+
     void MoveToTray();
     void RemoveTrayIcon();
     bool TrayIconShown() const { return trayShown_; }
@@ -83,6 +103,10 @@ public:
 
 private:
     void FillTrayData(NOTIFYICONDATAA& data) const;
+    void RefocusMovie();
+    void OnGetMinMaxInfo(MINMAXINFO& info);
+    LRESULT OnSysMaximize(WPARAM wParam, LPARAM lParam);
+    HWND MouseTarget() const;
 
     WindowStatesContext c_;
     bool fullScreen_ = false;
@@ -91,6 +115,11 @@ private:
     bool savedMaximized_ = false;
     bool trayShown_ = false;
     bool trayDoubleClicked_ = false;
+    bool maximizingNow_ = false;
+    POINT lastTrackedCursor_{};
+    HWND taskbarOwner_ = nullptr;
+    int lastWindowCount_ = 0;
+    std::vector<HWND> centredDialogs_;
 };
 
 } // namespace ax

@@ -142,6 +142,38 @@ TEST_F(WindowStatesTest, FullScreenMinimizeOnTopStartupShortcutAndPlacement) {
     }
 }
 
+bool MenuShowing() {
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    return popup && ::IsWindowVisible(popup);
+}
+
+TEST_F(WindowStatesTest, TrayClicksAndNoTaskbarButton) {
+    ProjectSettings s = Settings();
+    s.SetNoTaskbarButton(1);
+    s.SetMenuTextClose("Close");
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(300);
+    // Owned by a hidden window, the main window has no taskbar button.
+    HWND owner = ::GetWindow(w, GW_OWNER);
+    EXPECT_TRUE(owner && !::IsWindowVisible(owner));
+
+    // A double click: its release opens no menu.
+    ::PostMessageA(w, WM_USER + 30, 0, WM_LBUTTONDBLCLK);
+    ::PostMessageA(w, WM_USER + 30, 0, WM_RBUTTONUP);
+    Pump(2 * ::GetDoubleClickTime());
+    EXPECT_FALSE(MenuShowing());
+    // A single click opens the menu after half the double-click time.
+    ::PostMessageA(w, WM_USER + 30, 0, WM_RBUTTONUP);
+    EXPECT_TRUE(WaitFor(MenuShowing));
+    ::keybd_event(VK_ESCAPE, 0, 0, 0);
+    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(WaitFor([] { return !MenuShowing(); }));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 // The check box of the always-on-top switch: the eighth, identifier 107.
 constexpr int kAlwaysOnTopBox = 107;
 

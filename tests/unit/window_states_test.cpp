@@ -49,6 +49,26 @@ TEST(MonitorTable, APlacementMustBeSeenOnSomeMonitor) {
     EXPECT_FALSE(VisibleOnAMonitor({0, 0, 9000, 300}, kThree)); // wider than all monitors
 }
 
+TEST(MonitorTable, MaximizedSkinnedWindowFillsAWorkArea) {
+    const MonitorEntry second = {{-1280, 100, 0, 1124}, {-1240, 100, 0, 1100}}; // a bar on its left
+    const Rect spanned = SelectMonitor(kThree, 0)->workAreaRect;
+    // One monitor in use: that monitor's work area, relative to the monitor.
+    MaximizedPlacement one = MaximizedPlacementFor(second, 0, spanned, true);
+    EXPECT_EQ(one.position, (Point{second.work.left - second.screen.left, second.work.top - second.screen.top}));
+    EXPECT_EQ(one.size, (Size{second.work.Width(), second.work.Height()}));
+    EXPECT_FALSE(one.moveToOrigin);
+    // All monitors: the spanned work area, and a window being maximized goes to the origin first.
+    MaximizedPlacement all = MaximizedPlacementFor(second, 1, spanned, true);
+    EXPECT_EQ(all.position, (Point{spanned.left - second.screen.left, spanned.top - second.screen.top}));
+    EXPECT_EQ(all.size, (Size{spanned.Width(), spanned.Height()}));
+    EXPECT_TRUE(all.moveToOrigin);
+    // Without monitor information: the work area in use as it is.
+    MaximizedPlacement unknown = MaximizedPlacementFor(std::nullopt, 0, {0, 0, 800, 570}, true);
+    EXPECT_EQ(unknown.position, (Point{0, 0}));
+    EXPECT_EQ(unknown.size, (Size{800, 570}));
+    EXPECT_FALSE(unknown.moveToOrigin);
+}
+
 TEST(MonitorTable, NamesFromTheExecutable) {
     EXPECT_EQ(NameBeforeExe("Demo.EXE"), "Demo");
     EXPECT_EQ(NameBeforeExe("my.exe.tool.exe"), "my");

@@ -171,5 +171,21 @@ TEST_F(MessageRouterTest, ContextMenuIsRoutedWithMenuUpAndLeavesItClear) {
     EXPECT_FALSE(router_->MenuUp);
 }
 
+TEST_F(MessageRouterTest, ActivationAsksToRefocusTheMovieAndAMovedFullScreenWindowShiftsItsPoints) {
+    MSG pending;
+    while (::PeekMessageA(&pending, window_, kRefocusMovie, kRefocusMovie, PM_REMOVE)) {
+    }
+    Send(WM_ACTIVATE, WA_INACTIVE);
+    EXPECT_FALSE(::PeekMessageA(&pending, window_, kRefocusMovie, kRefocusMovie, PM_REMOVE));
+    Send(WM_ACTIVATE, WA_CLICKACTIVE);
+    EXPECT_TRUE(::PeekMessageA(&pending, window_, kRefocusMovie, kRefocusMovie, PM_REMOVE));
+
+    router_->MouseShift = [] { return POINT{-30, 40}; };
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(50, 60));
+    ASSERT_EQ(movie_.seen.size(), 1u);
+    EXPECT_EQ(movie_.seen[0].lParam, MAKELPARAM(20, 100));
+    EXPECT_EQ(router_->LastMouseX, 50); // the window's own point
+}
+
 } // namespace
 } // namespace ax
