@@ -28,6 +28,11 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::string ExeFileName() {
     const std::string exe = CurrentExecutablePath();
     return exe.substr(exe.find_last_of("\\/") + 1);
@@ -242,13 +247,7 @@ POINT WindowStates::FullScreenMouseShift() const {
 
 void WindowStates::CentreMessageDialogs() {
     std::vector<HWND> windows;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&windows));
     if (int(windows.size()) == lastWindowCount_) return;
     lastWindowCount_ = int(windows.size());
     // Dialogs that are gone are forgotten; each one is moved once.
