@@ -112,5 +112,30 @@ TEST_F(SystemCallsTest, MovieReadsMemoryFilesMacroPathsOtherProgramsFilesAndTheR
     run.Close();
 }
 
+// A link named with a path macro reaches the system expanded: it runs a
+// batch file beside the program, which leaves a mark.
+TEST_F(SystemCallsTest, LinkWithAPathMacroReachesTheSystemExpanded) {
+    ProjectSettings s = CharacterSettings("AxE2ELink");
+    Movie m(100, 80, 12, 8);
+    Shape box;
+    box.Rect(10, 10, 60, 40, box.SolidFill({0, 120, 240}));
+    Actions a;
+    a.Push("local%/linked.bat").Push("_blank").GetUrl2(0);
+    m.Place(1, m.DefineShape(box)).Action(a).ShowFrame();
+    m.Action(Actions().Stop()).ShowFrame();
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    const std::string script = "@echo linked>\"%~dp0linked.txt\"\r\n";
+    WriteFileBytes(packed.Folder() + "\\linked.bat", std::vector<uint8_t>(script.begin(), script.end()));
+    RunningRuntime run(packed.Path());
+    ASSERT_TRUE(run.WaitForMainWindow());
+    bool linked = false;
+    for (int i = 0; i < 100 && !linked; ++i) {
+        Pump(100);
+        linked = FileExists(packed.Folder() + "\\linked.txt");
+    }
+    EXPECT_TRUE(linked);
+    run.Close();
+}
+
 } // namespace
 } // namespace ax::e2e
