@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "payload/payload_router.h"
@@ -147,31 +148,53 @@ bool MenuShowing() {
     return popup && ::IsWindowVisible(popup);
 }
 
-TEST_F(WindowStatesTest, TrayClicksAndNoTaskbarButton) {
+// The icons in Wine's notification area (its stand-alone tray window).
+std::vector<HWND> TrayIcons() {
+    std::vector<HWND> icons;
+    HWND tray = ::FindWindowA("__winex11_standalone_tray", nullptr);
+    for (HWND icon = tray ? ::FindWindowExA(tray, nullptr, "__winex11_tray_icon", nullptr) : nullptr; icon;
+         icon = ::FindWindowExA(tray, icon, "__winex11_tray_icon", nullptr))
+        icons.push_back(icon);
+    return icons;
+}
+
+TEST_F(WindowStatesTest, TrayIconMenuAndNoTaskbarButton) {
     ProjectSettings s = Settings();
     s.SetNoTaskbarButton(1);
+    s.SetTrayIconPolicy(1);
+    s.SetMenuTextMinimize("Minimize");
     s.SetMenuTextClose("Close");
     PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    const std::vector<HWND> before = TrayIcons();
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);
-    Pump(300);
     // Owned by a hidden window, the main window has no taskbar button.
     HWND owner = ::GetWindow(w, GW_OWNER);
     EXPECT_TRUE(owner && !::IsWindowVisible(owner));
 
+    HWND icon = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND i : TrayIcons())
+            if (std::find(before.begin(), before.end(), i) == before.end()) icon = i;
+        return icon != nullptr;
+    })) << "no icon in the notification area";
     // A double click: its release opens no menu.
-    ::PostMessageA(w, WM_USER + 30, 0, WM_LBUTTONDBLCLK);
-    ::PostMessageA(w, WM_USER + 30, 0, WM_RBUTTONUP);
+    ::PostMessageA(icon, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageA(icon, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump(2 * ::GetDoubleClickTime());
     EXPECT_FALSE(MenuShowing());
-    // A single click opens the menu after half the double-click time.
-    ::PostMessageA(w, WM_USER + 30, 0, WM_RBUTTONUP);
-    EXPECT_TRUE(WaitFor(MenuShowing));
-    ::keybd_event(VK_ESCAPE, 0, 0, 0);
-    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    EXPECT_TRUE(WaitFor([] { return !MenuShowing(); }));
-    EXPECT_EQ(run.Close(), 0u);
+    // A single click opens the menu after half the double-click time; its
+    // last item closes the program.
+    ::PostMessageA(icon, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(WaitFor(MenuShowing));
+    for (UINT key : {VK_UP, VK_RETURN}) {
+        ::keybd_event(BYTE(key), 0, 0, 0);
+        ::keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
+        Pump(150);
+    }
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(icon); })) << "the icon is removed at exit";
 }
 
 // The check box of the always-on-top switch: the eighth, identifier 107.
