@@ -39,6 +39,12 @@ BuildSummary BuildExecutable(const Project& project, const std::string& runtimeP
                              const ProgressFn& progress) {
     std::vector<uint8_t> runtime = ReadWholeFile(runtimePath);
     if (runtime.empty()) throw Error("The runtime \"" + runtimePath + "\" is empty");
+    if (!project.iconPath.empty() || project.version) {
+        ResourceChanges changes;
+        if (!project.iconPath.empty()) changes.iconFile = ReadWholeFile(project.iconPath);
+        changes.version = project.version;
+        runtime = ReplaceResources(runtime, changes);
+    }
 
     std::vector<PackedFileSpec> items{{project.moviePath, project.movieName, kTagMainMovie, "movie"}};
     items.insert(items.end(), project.files.begin(), project.files.end());

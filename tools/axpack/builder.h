@@ -18,7 +18,7 @@ struct BuildSummary {
     int64_t exeSize = 0; // size of the built executable
 };
 
-// Writes the runtime, then the session "Ini information", "Main Flash Movie",
+// Writes the runtime (with the project's icon and version texts), then the session "Ini information", "Main Flash Movie",
 // and the project's files, into a temporary file next to the output, which
 // replaces the output only when everything succeeded.
 BuildSummary BuildExecutable(const Project& project, const std::string& runtimePath, const std::string& outputPath,

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 7> kTopKeys = {
-    "movie", "movie_name", "flash_installer", "lock_down_library", "settings", "plugins", "files"};
+constexpr std::array<std::string_view, 9> kTopKeys = {
+    "movie", "movie_name", "flash_installer", "lock_down_library", "icon", "version", "settings", "plugins", "files"};
 
 // Files that come with the runtime, packed when their project key is true.
 struct RuntimeCompanion {
@@ -162,6 +162,24 @@ Project LoadProject(const std::string& path) {
         project.settings.SetOfferPackedInstaller(1);
         project.settings.SetInstallerPrompt(kDefaultInstallerPrompt);
     }
+    if (const toml::node* node = root.get("icon")) {
+        project.iconPath = ExistingFile(*node, "icon", base);
+        try {
+            CheckIconFile(ReadWholeFile(project.iconPath), project.iconPath);
+        } catch (const Error& e) {
+            FailAt(*node, "icon", e.what());
+        }
+    }
+    if (const toml::node* node = root.get("version")) {
+        const auto* table = node->as_table();
+        if (!table) FailAt(*node, "version", "expects a table");
+        CheckKeys(*table, "version", kVersionKeys);
+        project.version.emplace();
+        for (std::string_view key : kVersionKeys)
+            if (const toml::node* text = table->get(key))
+                project.version->strings.emplace_back(key, Utf8(*text, "version." + std::string(key)));
+    }
+
     const toml::table* settings = nullptr;
     if (const toml::node* node = root.get("settings")) {
         settings = node->as_table();
@@ -257,6 +275,11 @@ std::string ProjectToToml(const Project& project, const std::string& comment) {
     text += "movie = " + TomlString(project.moviePath) + "\n";
     if (project.movieName != StoredName(project.moviePath))
         text += "movie_name = " + TomlString(AnsiToUtf8(project.movieName)) + "\n";
+    if (!project.iconPath.empty()) text += "icon = " + TomlString(project.iconPath) + "\n";
+    if (project.version) {
+        text += "\n[version]\n";
+        for (const auto& [key, value] : project.version->strings) text += key + " = " + TomlString(value) + "\n";
+    }
 
     auto plugins = SplitPluginList(project.settings.PlugInList());
     if (plugins && plugins->empty()) plugins.reset(); // an empty list is the default
@@ -298,6 +321,17 @@ flash_installer = true
 # settings LockSystemKeys and BlockScreenSaver need (CapturePrintScreen and
 # DisableTaskSwitch need it packed too).
 # lock_down_library = true
+
+# The program's icon (an .ico file) and its version texts, in place of AX
+# Engine's own. FileVersion and ProductVersion also give the numbers Windows
+# shows ("1.2.3.4").
+# icon = "movie.ico"
+# [version]
+# FileDescription = "My movie"
+# FileVersion = "1.0.0.0"
+# ProductName = "My movie"
+# CompanyName = "Me"
+# LegalCopyright = "(c) Me"
 
 [settings]
 WindowCaption = "My movie"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/settings_record.h"
+#include "pe_resources.h"
 
 namespace ax::axpack {
 
@@ -40,7 +41,16 @@ struct Project {
     // Pack the hook library that locking the keyboard and holding off the
     // screen saver need.
     bool lockDownLibrary = false;
+    // The program's icon (an .ico file) and version texts, when the project
+    // replaces the runtime's own.
+    std::string iconPath;
+    std::optional<VersionTexts> version;
 };
+
+// The texts a [version] table may give.
+inline constexpr std::string_view kVersionKeys[] = {
+    "Comments",         "CompanyName",      "FileDescription", "FileVersion",  "InternalName", "LegalCopyright",
+    "LegalTrademarks",  "OriginalFilename", "PrivateBuild",    "ProductName",  "ProductVersion", "SpecialBuild"};
 
 // The lock-down's hook library, packed by `lock_down_library = true`.
 inline constexpr char kHookLibraryName[] = "axdll.dll";

@@ -244,6 +244,9 @@ TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
         {movie + "flash_installer = true\n" + files +
              "name = \"axflashsetup.exe\"\ntag = \"Flash ActiveX Installer\"\n",
          {"flash_installer", "two files"}},
+        {movie + "icon = \"a.txt\"\n", {"icon", "is not an icon file"}},
+        {movie + "[version]\nFileVersoin = \"1.0\"\n", {"version.FileVersoin", "did you mean FileVersion?"}},
+        {movie + "[version]\nFileVersion = 1\n", {"version.FileVersion", "expects a string"}},
         {movie + "lock_down_library = \"yes\"\n", {"lock_down_library", "true or false"}},
         {movie + "lock_down_library = true\n" + files + "name = \"axdll.dll\"\ntag = \"ActiveX DLL\"\n",
          {"lock_down_library", "two files"}},
