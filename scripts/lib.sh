@@ -37,6 +37,13 @@ start_xvfb() {
 prepare_wine_prefix() {
   export AX_WINEPREFIX="${AX_WINEPREFIX:-$PWD/build/wineprefix}"
   export WINEPREFIX="$AX_WINEPREFIX" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Without a sound card the wave and media devices play into ALSA's null
+  # device, so that sound and music run as they would on a user's machine.
+  if [ ! -e /dev/snd/controlC0 ] && [ -z "${ALSA_CONFIG_PATH:-}" ] && [ -f /usr/share/alsa/alsa.conf ]; then
+    mkdir -p build
+    printf 'pcm.!default { type null }\n' >build/alsa-null.conf
+    export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$PWD/build/alsa-null.conf"
+  fi
   if [ ! -f "$AX_WINEPREFIX/system.reg" ]; then
     echo "== creating the Wine prefix"
     wineboot -i >/dev/null 2>&1

@@ -229,5 +229,108 @@ TEST(PackedProgram, CarriesManifestIconAndVersionAndNoDebugInformation) {
     for (const std::string& name : SectionNames(packed.Path())) EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
 }
 
+// A 32 x 32 icon of one colour, as an .ico file.
+std::vector<uint8_t> OneColourIcon(COLORREF colour) {
+    std::vector<uint8_t> ico{0, 0, 1, 0, 1, 0, 32, 32, 0, 0, 1, 0, 32, 0};
+    const uint32_t bytes = 40 + 32 * 32 * 4 + 32 * 4;
+    for (uint32_t v : {bytes, 22u})
+        for (int i = 0; i < 4; ++i) ico.push_back(uint8_t(v >> 8 * i));
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 32;
+    header.biHeight = 64; // the picture and its mask
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    const auto* h = reinterpret_cast<const uint8_t*>(&header);
+    ico.insert(ico.end(), h, h + sizeof header);
+    for (int i = 0; i < 32 * 32; ++i) ico.insert(ico.end(), {GetBValue(colour), GetGValue(colour), GetRValue(colour), 255});
+    ico.resize(ico.size() + 32 * 4, 0); // the mask: every pixel shown
+    return ico;
+}
+
+// The colour in the middle of an icon's picture.
+COLORREF IconColour(HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return CLR_INVALID;
+    UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 32;
+    bi.bmiHeader.biHeight = -32;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels(32 * 32);
+    UniqueDC dc(::CreateCompatibleDC(nullptr));
+    if (!::GetDIBits(dc.get(), info.hbmColor, 0, 32, pixels.data(), &bi, DIB_RGB_COLORS)) return CLR_INVALID;
+    const uint32_t p = pixels[16 * 32 + 16];
+    return RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+}
+
+// axpack gives the packed program the project's icon and version texts, and
+// the edited program still starts.
+TEST(PackedProgram, TakesTheProjectsIconAndVersionTexts) {
+    RemoveRuntimeFolders();
+    const std::string folder = TempFolder() + "AxE2EIconProject\\";
+    RemoveTree(folder);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    WriteFileBytes(folder + "movie.swf", TinyMovie());
+    WriteFileBytes(folder + "red.ico", OneColourIcon(RGB(230, 20, 40)));
+    const std::string project = "movie = \"movie.swf\"\nicon = \"red.ico\"\n"
+                                "[version]\nFileVersion = \"2.3.4.5\"\nFileDescription = \"Red Creature\"\n"
+                                "CompanyName = \"Ed\u00e9n Games\"\n"
+                                "[settings]\nInstanceName = \"AxE2EIcon\"\nWindowCaption = \"Red\"\n";
+    WriteFileBytes(folder + "project.toml", std::vector<uint8_t>(project.begin(), project.end()));
+    const std::string exe = folder + "red.exe";
+    std::string command = "\"" AX_AXPACK_EXE "\" build \"" + folder + "project.toml\" -o \"" + exe +
+                          "\" --runtime \"" AX_RUNTIME_EXE "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &startup, &process));
+    UniqueKernelHandle thread(process.hThread), axpack(process.hProcess);
+    ASSERT_EQ(::WaitForSingleObject(axpack.get(), 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(axpack.get(), &exitCode);
+    ASSERT_EQ(exitCode, 0u);
+
+    HMODULE image = ::LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(image);
+    HICON icon = static_cast<HICON>(::LoadImageA(image, "MAINICON", IMAGE_ICON, 32, 32, 0));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(IconColour(icon), RGB(230, 20, 40));
+    ::DestroyIcon(icon);
+    EXPECT_TRUE(::FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) << "the manifest stays";
+    ::FreeLibrary(image);
+
+    DWORD ignored = 0;
+    std::vector<char> version(::GetFileVersionInfoSizeA(exe.c_str(), &ignored));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(::GetFileVersionInfoA(exe.c_str(), 0, DWORD(version.size()), version.data()));
+    auto text = [&](const char* name) {
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        std::wstring path = L"\\StringFileInfo\\040904b0\\" + std::wstring(name, name + strlen(name));
+        return ::VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)
+                   ? std::wstring(value)
+                   : std::wstring(L"(none)");
+    };
+    EXPECT_EQ(text("FileDescription"), L"Red Creature");
+    EXPECT_EQ(text("CompanyName"), L"Ed\u00e9n Games");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(version.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00020003u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00040005u);
+
+    {
+        RunningRuntime run(exe);
+        EXPECT_TRUE(run.WaitForMainWindow()) << "the edited program starts and shows its window";
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    RemoveTree(folder);
+    RemoveRuntimeFolders();
+}
+
 } // namespace
 } // namespace ax::e2e
