@@ -7,6 +7,7 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "ui/password_dialog.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
@@ -148,7 +149,9 @@ void TfrmMain::CreateSteps() {
     ConfigureMode = commandLine_.IsConfigureMode();
     applicationMutex_.reset(::CreateMutexA(nullptr, TRUE, Settings.InstanceName().c_str()));
     StartupFailed = false;
-    // Place of the password step and the joystick switches.
+    PasswordDialogPrompter password(window_, Settings);
+    if (!PasswordStep(Settings, password)) StartAbandoned = true;
+    // Place of the joystick switches.
 
     if (StartAbandoned) {
         StartupFailed = true;
