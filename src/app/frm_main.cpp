@@ -8,6 +8,7 @@
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
 #include "ui/password_dialog.h"
+#include "ui/picture_window.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
@@ -214,7 +215,7 @@ void TfrmMain::CreateSteps() {
             flash_->OnFSCommand = [this](const std::string& command, const std::string& args) {
                 commands_->OnFSCommand(command, args);
             };
-            // Place of the splash window.
+            Splash(PictureWindows());
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
             // Place of the before-show command.
@@ -519,6 +520,13 @@ void TfrmMain::FormClose() {
         SaveWindowPlacement();
     }
     if (flash_) flash_->UIDeactivate();
+    Credits(PictureWindows());
+}
+
+PictureWindowContext TfrmMain::PictureWindows() {
+    // Libraries named by the commands wait for the plug-in host; programs are started here.
+    return {window_, Settings, runtimeFolder_.path,
+            [this](HWND, const std::string& command) { StartLauncherProgram(runtimeFolder_.path, command); }};
 }
 
 void TfrmMain::FormDestroy() {

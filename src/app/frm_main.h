@@ -24,6 +24,7 @@
 #include "menus/runtime_menus.h"
 #include "media/sound_and_cursor.h"
 #include "settings/setup_dialog.h"
+#include "ui/picture_window.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -99,6 +100,7 @@ private:
     void PublishEnvironment();
     void PlaceAtShow();
     void FormClose();
+    PictureWindowContext PictureWindows();
     void FormDestroy();
     void RunPass(RouterMode mode, const std::string& extractPath);
     void RequestQuit(int code);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/byte_io.h"
 #include "payload/payload_router.h"
 #include "runtime_harness.h"
 #include "ui/password_digest.h"
@@ -100,6 +101,112 @@ TEST_F(PasswordTest, CancelEndsWithNothingShown) {
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), LPARAM(::GetDlgItem(dialog, 103)));
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_FALSE(FolderExists(TempFolder() + "Tsr_Rt"));
+}
+
+// A bitmap file of one colour, 24 bits per pixel.
+std::vector<uint8_t> SolidBitmap(int width, int height, COLORREF colour) {
+    const uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> file(54 + stride * uint32_t(height));
+    file[0] = 'B', file[1] = 'M';
+    StoreU32(&file[2], uint32_t(file.size()));
+    StoreU32(&file[10], 54);
+    StoreU32(&file[14], 40);
+    StoreI32(&file[18], width);
+    StoreI32(&file[22], height);
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &file[54 + uint32_t(y) * stride + uint32_t(x) * 3];
+            p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
+        }
+    return file;
+}
+
+// The process's visible picture window, or nullptr after the timeout.
+HWND WaitForPictureWindow(const RunningRuntime& run, DWORD timeoutMs = 15000) {
+    for (DWORD waited = 0; waited <= timeoutMs; waited += 20) {
+        for (HWND w : WindowsOf(run.ProcessId(), "PXN_SPLASHWINDOW"))
+            if (::IsWindowVisible(w)) return w;
+        ::Sleep(20);
+    }
+    return nullptr;
+}
+
+bool PictureWindowExists(const RunningRuntime& run) { return !WindowsOf(run.ProcessId(), "PXN_SPLASHWINDOW").empty(); }
+
+class PictureWindowTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+
+    // Checks that the picture window shows the picture, centred on the screen.
+    static void ExpectPicture(HWND picture, int width, int height, COLORREF colour) {
+        const RECT r = WindowBounds(picture);
+        EXPECT_EQ(r.right - r.left, width);
+        EXPECT_EQ(r.bottom - r.top, height);
+        EXPECT_EQ(r.left, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+        EXPECT_EQ(r.top, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        EXPECT_EQ(ScreenPixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), colour);
+    }
+    const std::string rt = TempFolder() + "Tsr_Rt\\";
+};
+
+TEST_F(PictureWindowTest, SplashShowsBeforeTheMovieAndCreditsAfterIt) {
+    ProjectSettings s = CharacterSettings("AxE2ESplash");
+    // A launcher word, a quoted name with a blank, and an option.
+    s.SetSplashCommand("show.dll \"my splash.bmp\" -fade");
+    s.SetSplashSeconds(2);
+    s.SetCreditsCommand("credits.bmp");
+    s.SetCreditsSeconds(1);
+    PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie},
+                          {"my splash.bmp", SolidBitmap(64, 48, RGB(200, 30, 60))},
+                          {"credits.bmp", SolidBitmap(80, 20, RGB(20, 90, 250))}},
+                         &s);
+    RunningRuntime run(packed.Path());
+    HWND splash = WaitForPictureWindow(run);
+    ASSERT_TRUE(splash);
+    EXPECT_FALSE(MainWindowShown(run));
+    Pump(300);
+    ExpectPicture(splash, 64, 48, RGB(200, 30, 60));
+    ASSERT_TRUE(run.WaitForMainWindow());
+    EXPECT_FALSE(PictureWindowExists(run));
+
+    for (HWND w : WindowsOf(run.ProcessId(), "T_AXEngine main")) ::PostMessageA(w, WM_USER + 12, 0, 0);
+    HWND credits = WaitForPictureWindow(run);
+    ASSERT_TRUE(credits);
+    EXPECT_FALSE(MainWindowShown(run));
+    Pump(300);
+    ExpectPicture(credits, 80, 20, RGB(20, 90, 250));
+    EXPECT_EQ(run.WaitForExit(), 0u);
+}
+
+TEST_F(PictureWindowTest, PictureThatCannotBeShownIsReportedAndTheMoviePlays) {
+    std::vector<uint8_t> absurd = SolidBitmap(1, 1, 0);
+    StoreI32(&absurd[18], 30000);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> picture;
+        std::string message;
+    } cases[] = {
+        {"missing", {}, "Splash Screen Image " + rt + "splash.bmp not found!"},
+        {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "Bitmap image is not valid"},
+        {"absurd size", absurd, "Bitmap image is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectSettings s = CharacterSettings("AxE2ESplash");
+        s.SetSplashCommand("launcher splash.bmp");
+        s.SetSplashSeconds(1);
+        std::vector<PackedFile> files{{"movie.swf", TinyMovie(), kTagMainMovie}};
+        if (!c.picture.empty()) files.emplace_back("splash.bmp", c.picture);
+        PackedRuntime packed(files, &s);
+        RunningRuntime run(packed.Path());
+        EXPECT_EQ(run.DismissMessageBox(), c.message);
+        EXPECT_TRUE(run.WaitForMainWindow());
+        EXPECT_FALSE(PictureWindowExists(run));
+        EXPECT_EQ(run.Close(), 0u);
+    }
 }
 
 } // namespace
