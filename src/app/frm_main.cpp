@@ -7,8 +7,11 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "base/message_pump.h"
+#include "ui/frm_progress.h"
 #include "ui/password_dialog.h"
 #include "ui/picture_window.h"
+#include "ui/progress_layout.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
@@ -20,6 +23,13 @@ static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && styl
               style::kExToolWindow == WS_EX_TOOLWINDOW && style::kExLayered == WS_EX_LAYERED);
 
 std::string CurrentFolder() { return SystemText(::GetCurrentDirectoryA); }
+
+// -1 when it cannot be read.
+int64_t ProgramFileSize() {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(CurrentExecutablePath().c_str(), GetFileExInfoStandard, &data)) return -1;
+    return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
 
 bool FileEmptyOrMissing(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -76,11 +86,12 @@ void TfrmMain::RequestQuit(int code) {
     if (pendingQuitCode_ < 0) pendingQuitCode_ = code;
 }
 
-void TfrmMain::RunPass(RouterMode mode, const std::string& extractPath) {
+void TfrmMain::RunPass(RouterMode mode, const std::string& extractPath, TfrmProgress* progress) {
     router_.mode = mode;
     TOrvExeAppender reader;
     reader.ExtractPath = extractPath;
     reader.OnExtractFile = router_.Handler();
+    if (progress) progress->Connect(reader);
     reader.Extract(kRuntimeSessionName);
 }
 
@@ -195,7 +206,11 @@ void TfrmMain::CreateSteps() {
     PrepareRuntimeFolder();
     systemCalls_->SetRuntimeFolder(runtimeFolder_.path);
     SetUpFlashControl();
-    RunMainPass(); // with the progress window, once it exists
+    // A progress window closed by the user stops the start-up once the pass is over.
+    if (!RunMainPass()) {
+        StartAbandoned = true;
+        return;
+    }
     // Place of the satellite tools; the user switches come from the registry
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
@@ -348,13 +363,27 @@ void TfrmMain::PrepareRuntimeFolder() {
     }
 }
 
-void TfrmMain::RunMainPass() {
+bool TfrmMain::RunMainPass() {
     folderMutex_.reset(::CreateMutexA(nullptr, FALSE, FolderMutexName(runtimeFolder_.path).c_str()));
     runtimeFolder_.path += '\\';
     router_.ClearMainPassLists();
     router_.hookLibraryNeeded = Settings.LockSystemKeys() != 0 || Settings.BlockScreenSaver() != 0;
     files_.ProcessMessages();
-    RunPass(RouterMode::MainPass, runtimeFolder_.path);
+    TfrmProgress progress(window_, Settings.WindowCaption(), monitorRect_);
+    progress.SetText(Settings.ProgressText());
+    const bool showProgress = Settings.ShowProgress() == 1;
+    if (showProgress) {
+        progress.Show();
+        ProcessPendingMessages();
+        // Up about a second even when there is little to write.
+        if (HoldProgressBriefly(ProgramFileSize()))
+            for (int i = 0; i < 10; ++i) {
+                ProcessPendingMessages();
+                ::Sleep(100);
+            }
+    }
+    RunPass(RouterMode::MainPass, runtimeFolder_.path, showProgress ? &progress : nullptr);
+    return !progress.Cancelled();
 }
 
 void TfrmMain::PublishEnvironment() {

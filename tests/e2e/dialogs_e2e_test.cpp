@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/byte_io.h"
 #include "payload/payload_router.h"
 #include "runtime_harness.h"
@@ -26,6 +28,16 @@ HWND WaitForDialog(const RunningRuntime& run, const std::string& caption, DWORD 
 bool MainWindowShown(const RunningRuntime& run) {
     for (HWND w : WindowsOf(run.ProcessId(), "T_AXEngine main"))
         if (::IsWindowVisible(w)) return true;
+    return false;
+}
+
+// Whether the main window shows at any time before the process ends.
+bool MainWindowShowsBeforeExit(RunningRuntime& run) {
+    for (DWORD waited = 0; waited <= 15000; waited += 20) {
+        if (MainWindowShown(run)) return true;
+        if (run.WaitForExit(0) != STILL_ACTIVE) return false;
+        ::Sleep(20);
+    }
     return false;
 }
 
@@ -88,8 +100,11 @@ TEST_F(PasswordTest, ThreeWrongEntriesEndWithNothingShown) {
         ASSERT_TRUE(dialog);
         Enter(dialog, "open sesame!");
         EXPECT_EQ(run.DismissMessageBox(), "That was not it.");
-        EXPECT_FALSE(MainWindowShown(run));
+        if (attempt < 3) {
+            EXPECT_FALSE(MainWindowShown(run));
+        }
     }
+    EXPECT_FALSE(MainWindowShowsBeforeExit(run));
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_FALSE(FolderExists(TempFolder() + "Tsr_Rt"));
 }
@@ -99,6 +114,7 @@ TEST_F(PasswordTest, CancelEndsWithNothingShown) {
     HWND dialog = WaitForDialog(run, "Locked movie");
     ASSERT_TRUE(dialog);
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), LPARAM(::GetDlgItem(dialog, 103)));
+    EXPECT_FALSE(MainWindowShowsBeforeExit(run));
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_FALSE(FolderExists(TempFolder() + "Tsr_Rt"));
 }
@@ -207,6 +223,82 @@ TEST_F(PictureWindowTest, PictureThatCannotBeShownIsReportedAndTheMoviePlays) {
         EXPECT_FALSE(PictureWindowExists(run));
         EXPECT_EQ(run.Close(), 0u);
     }
+}
+
+class ProgressTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RemoveRuntimeFolders();
+        settings_ = CharacterSettings("AxE2EProgress");
+        settings_.SetShowProgress(1);
+        settings_.SetProgressText("Unpacking the movie...");
+        settings_.SetWindowCaption("Progress E2E");
+        // A payload large enough to be written in several steps, listed for removal at exit.
+        std::vector<uint8_t> large(6 << 20);
+        uint32_t x = 12345;
+        for (uint8_t& b : large) b = uint8_t((x = x * 1103515245 + 12345) >> 24);
+        packed_ = std::make_unique<PackedRuntime>(
+            std::vector<PackedFile>{{"movie.swf", TinyMovie(), kTagMainMovie}, {"large.dat", large, "."}}, &settings_);
+    }
+    void TearDown() override { RemoveRuntimeFolders(); }
+
+    static HWND WaitForProgressWindow(const RunningRuntime& run) {
+        for (DWORD waited = 0; waited <= 15000; waited += 20) {
+            for (HWND w : WindowsOf(run.ProcessId(), "TfrmProgress"))
+                if (::IsWindowVisible(w)) return w;
+            ::Sleep(20);
+        }
+        return nullptr;
+    }
+    // The texts of a window's descendants.
+    static std::vector<std::string> ChildTexts(HWND window) {
+        std::vector<std::string> texts;
+        struct Visit {
+            static BOOL CALLBACK Child(HWND w, LPARAM p) {
+                char text[256] = {};
+                ::GetWindowTextA(w, text, sizeof text);
+                reinterpret_cast<std::vector<std::string>*>(p)->push_back(text);
+                return TRUE;
+            }
+        };
+        ::EnumChildWindows(window, Visit::Child, reinterpret_cast<LPARAM>(&texts));
+        return texts;
+    }
+
+    ProjectSettings settings_;
+    std::unique_ptr<PackedRuntime> packed_;
+};
+
+TEST_F(ProgressTest, ShownWhilePayloadIsWrittenAndGoneAfterwards) {
+    RunningRuntime run(packed_->Path());
+    HWND progress = WaitForProgressWindow(run);
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(MainWindowShown(run));
+    char caption[256] = {};
+    ::GetWindowTextA(progress, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Progress E2E");
+    // The message twice: in red, and under the cover in the normal colour.
+    std::vector<std::string> texts = ChildTexts(progress);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Unpacking the movie..."), 2);
+    const RECT r = WindowBounds(progress);
+    EXPECT_EQ(r.left, ::GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    EXPECT_EQ(r.top, ::GetSystemMetrics(SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2);
+
+    ASSERT_TRUE(run.WaitForMainWindow());
+    EXPECT_TRUE(WindowsOf(run.ProcessId(), "TfrmProgress").empty());
+    EXPECT_TRUE(FileExists(TempFolder() + "Tsr_Rt\\large.dat"));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(ProgressTest, ClosingItStopsTheStartUpWithNothingShown) {
+    RunningRuntime run(packed_->Path());
+    HWND progress = WaitForProgressWindow(run);
+    ASSERT_TRUE(progress);
+    ::PostMessageA(progress, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(MainWindowShowsBeforeExit(run));
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    // The files the pass wrote are removed as the program ends.
+    EXPECT_FALSE(FileExists(TempFolder() + "Tsr_Rt\\large.dat"));
 }
 
 } // namespace

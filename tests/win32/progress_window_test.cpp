@@ -1,0 +1,94 @@
+// The progress window on a real desktop: the red message and the cover in
+// the normal colour that grows over it from the left.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "base/message_pump.h"
+#include "base/unique_handle.h"
+#include "ui/frm_progress.h"
+
+namespace ax {
+namespace {
+
+void Pump() {
+    for (int i = 0; i < 20; ++i) {
+        ProcessPendingMessages();
+        ::Sleep(10);
+    }
+}
+
+struct RedSpan {
+    int first, last; // screen columns
+};
+
+// The columns of the window's client area that show red text, read from the screen.
+std::optional<RedSpan> RedColumns(HWND window) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    WindowDC screen(nullptr);
+    UniqueDC copy(::CreateCompatibleDC(screen.get()));
+    UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+    ScopedSelectObject select(copy.get(), bitmap.get());
+    ::BitBlt(copy.get(), 0, 0, client.right, client.bottom, screen.get(), origin.x, origin.y, SRCCOPY);
+    std::optional<RedSpan> span;
+    for (int x = 0; x < client.right; ++x)
+        for (int y = 0; y < client.bottom; ++y) {
+            const COLORREF c = ::GetPixel(copy.get(), x, y);
+            if (GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+                if (!span) span = RedSpan{x, x};
+                span->last = x;
+                break;
+            }
+        }
+    return span;
+}
+
+TEST(ProgressWindow, CoverGrowsOverTheRedMessageFromTheLeft) {
+    TfrmProgress progress(nullptr, "Progress", {0, 0, 1024, 768});
+    progress.SetText("Unpacking the movie, please wait");
+    progress.Show();
+    HWND window = ::FindWindowA(kProgressWindowClass, "Progress");
+    ASSERT_TRUE(window);
+    Pump();
+    // Just after the text is set the cover hides all of the red.
+    EXPECT_FALSE(RedColumns(window));
+
+    progress.SetFileProgress(0);
+    Pump();
+    const std::optional<RedSpan> all = RedColumns(window);
+    ASSERT_TRUE(all);
+    progress.SetFileProgress(50);
+    Pump();
+    const std::optional<RedSpan> half = RedColumns(window);
+    ASSERT_TRUE(half);
+    EXPECT_GT(half->first, all->first + (all->last - all->first) / 3);
+    EXPECT_EQ(half->last, all->last);
+    progress.SetFileProgress(100);
+    Pump();
+    EXPECT_FALSE(RedColumns(window));
+
+    // The window is as wide as the message plus its margins.
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_GE(client.right, all->last + 8);
+    EXPECT_LE(client.right, all->last + 8 + 8);
+}
+
+TEST(ProgressWindow, ClosingHidesItAndMarksTheStartUpCancelled) {
+    TfrmProgress progress(nullptr, "Closing", {0, 0, 1024, 768});
+    progress.SetText("Unpacking");
+    progress.Show();
+    HWND window = ::FindWindowA(kProgressWindowClass, "Closing");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(progress.Cancelled());
+    ::SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_FALSE(::IsWindowVisible(window));
+}
+
+} // namespace
+} // namespace ax
