@@ -46,13 +46,18 @@ std::optional<RedSpan> RedColumns(HWND window) {
     return span;
 }
 
+// Shows the window with its text and finds it on the desktop.
+HWND Shown(TfrmProgress& progress, const char* caption, const char* text) {
+    progress.SetText(text);
+    progress.Show();
+    Pump();
+    return ::FindWindowA(kProgressWindowClass, caption);
+}
+
 TEST(ProgressWindow, CoverGrowsOverTheRedMessageFromTheLeft) {
     TfrmProgress progress(nullptr, "Progress", {0, 0, 1024, 768});
-    progress.SetText("Unpacking the movie, please wait");
-    progress.Show();
-    HWND window = ::FindWindowA(kProgressWindowClass, "Progress");
+    HWND window = Shown(progress, "Progress", "Unpacking the movie, please wait");
     ASSERT_TRUE(window);
-    Pump();
     // Just after the text is set the cover hides all of the red.
     EXPECT_FALSE(RedColumns(window));
 
@@ -79,9 +84,7 @@ TEST(ProgressWindow, CoverGrowsOverTheRedMessageFromTheLeft) {
 
 TEST(ProgressWindow, ClosingHidesItAndMarksTheStartUpCancelled) {
     TfrmProgress progress(nullptr, "Closing", {0, 0, 1024, 768});
-    progress.SetText("Unpacking");
-    progress.Show();
-    HWND window = ::FindWindowA(kProgressWindowClass, "Closing");
+    HWND window = Shown(progress, "Closing", "Unpacking");
     ASSERT_TRUE(window);
     EXPECT_FALSE(progress.Cancelled());
     ::SendMessageA(window, WM_CLOSE, 0, 0);
