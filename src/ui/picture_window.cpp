@@ -142,8 +142,8 @@ void StartLauncherProgram(const std::string& runtimeFolder, const std::string& c
     PROCESS_INFORMATION process{};
     if (::CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                          &process)) {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+        // The program runs on its own.
+        UniqueKernelHandle thread(process.hThread), running(process.hProcess);
     }
 }
 

@@ -74,6 +74,12 @@ TEST_F(PasswordTest, DialogComesFirstAndTheRightEntryPlays) {
     char prompt[256] = {};
     ::GetDlgItemTextA(dialog, 4, prompt, sizeof prompt);
     EXPECT_STREQ(prompt, "Type the word:");
+    // Centred on the work area's size.
+    RECT work{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT r = WindowBounds(dialog);
+    EXPECT_EQ(r.left, (work.right - work.left) / 2 - (r.right - r.left) / 2);
+    EXPECT_EQ(r.top, (work.bottom - work.top) / 2 - (r.bottom - r.top) / 2);
     // Surrounding blanks do not count.
     Enter(dialog, "  open sesame ");
     EXPECT_TRUE(run.WaitForMainWindow());
