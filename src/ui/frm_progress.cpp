@@ -26,10 +26,9 @@ void RegisterProgressClass(HINSTANCE instance, WNDPROC procedure) {
     ::RegisterClassA(&wc);
 }
 
-HWND Child(const char* className, DWORD style, HWND parent, int left, int top, int width, int height,
-           HGDIOBJ font) {
-    HWND child = ::CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, left, top, width, height,
-                                   parent, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+HWND Child(const char* className, DWORD style, HWND parent, int left, int top, int width, int height, HGDIOBJ font) {
+    HWND child = ::CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, left, top, width, height, parent,
+                                   nullptr, ::GetModuleHandleA(nullptr), nullptr);
     ::SendMessageA(child, WM_SETFONT, WPARAM(font), FALSE);
     return child;
 }
@@ -60,13 +59,12 @@ TfrmProgress::TfrmProgress(HWND owner, const std::string& caption, const Rect& m
                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif"));
     const DWORD label = SS_LEFT | SS_NOPREFIX | WS_CLIPSIBLINGS;
     messageLabel1_ = Child("STATIC", label, window_.get(), kLabelLeft, kLabelTop, 0, 0, labelFont_.get());
-    progressBar1_ = Child(PROGRESS_CLASSA, 0, window_.get(), kBarLeft, kBarTop, kBarWidth, kBarHeight,
-                          formFont_.get());
+    progressBar1_ = Child(PROGRESS_CLASSA, 0, window_.get(), kBarLeft, kBarTop, kBarWidth, kBarHeight, formFont_.get());
     ::SendMessageA(progressBar1_, PBM_SETRANGE32, 0, 100);
     ::SendMessageA(progressBar1_, PBM_SETSTEP, 1, 0);
     // The panel lies over the red label and clips the second one.
-    trickPanel_ = Child("STATIC", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, window_.get(), kPanelLeft, 0, 80,
-                        kPanelHeight, formFont_.get());
+    trickPanel_ = Child("STATIC", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, window_.get(), kPanelLeft, 0, 80, kPanelHeight,
+                        formFont_.get());
     ::SetWindowPos(trickPanel_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     messageLabel2_ = Child("STATIC", label, trickPanel_, 0, kLabelTop, 0, 0, labelFont_.get());
 }

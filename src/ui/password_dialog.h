@@ -52,8 +52,7 @@ private:
 // the main window.
 class PasswordDialogPrompter : public PasswordPrompter {
 public:
-    explicit PasswordDialogPrompter(HWND owner, const ProjectSettings& settings)
-        : owner_(owner), settings_(settings) {}
+    explicit PasswordDialogPrompter(HWND owner, const ProjectSettings& settings) : owner_(owner), settings_(settings) {}
     std::optional<PasswordAnswer> Ask() override;
     void ReportWrongPassword() override;
 

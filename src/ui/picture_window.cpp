@@ -41,8 +41,8 @@ UniqueGdiObject LoadPicture(const std::string& path) {
     const BitmapLayout layout = CheckBitmapFile(file);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(&file[layout.infoOffset]);
     WindowDC screen(nullptr);
-    UniqueGdiObject bitmap(::CreateDIBitmap(screen.get(), &info->bmiHeader, CBM_INIT, &file[layout.bitsOffset],
-                                            info, DIB_RGB_COLORS));
+    UniqueGdiObject bitmap(
+        ::CreateDIBitmap(screen.get(), &info->bmiHeader, CBM_INIT, &file[layout.bitsOffset], info, DIB_RGB_COLORS));
     if (!bitmap) throw Error(kInvalidBitmap);
     return bitmap;
 }
@@ -62,9 +62,8 @@ void ShowPictureWindow(const PictureWindowContext& context, const std::string& p
     const int left = ((desktop.right - desktop.left) - size.bmWidth) / 2;
     const int top = ((desktop.bottom - desktop.top) - size.bmHeight) / 2;
     currentPicture = static_cast<HBITMAP>(picture.get());
-    currentWindow = ::CreateWindowExA(WS_EX_PALETTEWINDOW, kPictureWindowClass, "", WS_POPUP, left, top,
-                                      size.bmWidth, size.bmHeight, nullptr, nullptr, ::GetModuleHandleA(nullptr),
-                                      nullptr);
+    currentWindow = ::CreateWindowExA(WS_EX_PALETTEWINDOW, kPictureWindowClass, "", WS_POPUP, left, top, size.bmWidth,
+                                      size.bmHeight, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
     ScopeExit done([&] {
         if (currentWindow) ::DestroyWindow(currentWindow);
         currentWindow = nullptr;

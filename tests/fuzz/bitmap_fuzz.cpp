@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint64_t stride = (uint64_t(layout.width) * bitCount + 31) / 32 * 4;
         if (layout.bitsOffset + stride * uint64_t(layout.height) > size) std::abort();
         if (layout.width <= 0 || layout.height <= 0) std::abort();
-    } catch (const ax::Error&) {
-    }
+    } catch (const ax::Error&) {}
     return 0;
 }

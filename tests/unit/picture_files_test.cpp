@@ -20,9 +20,9 @@ TEST(PictureCommand, NamesThePictureAfterTheLauncherWord) {
         {"show.dll \"my pic.bmp\" -x", "my pic.bmp"},
         {"launcher \"a b.bmp\"", "a b.bmp"},
         {"launcher pic.bmp -loop", "pic.bmp"},
-        {"pic.bmp", "pic.bmp"}, // no launcher word: the name itself
+        {"pic.bmp", "pic.bmp"},        // no launcher word: the name itself
         {"launcher my pic.bmp", "my"}, // a blank outside quotes starts the options
-        {"launcher \"\"", "\"\""}, // too short to lose its quotes
+        {"launcher \"\"", "\"\""},     // too short to lose its quotes
         {"launcher \"pic.bmp", "\"pic.bmp"},
         {"", ""},
     };

@@ -14,17 +14,15 @@ TEST(ProgressLayout, WidthFollowsTheMessageButNeverNarrowerThanTheBar) {
 
 TEST(ProgressLayout, CoverGrowsOnlyForLargeFiles) {
     const struct {
+        const char* what;
         int32_t percent, fileSize, cover;
     } cases[] = {
-        {0, 500000, 300},   // a small file is covered at once
-        {37, 12, 300},
-        {0, 500001, 0},     // a large one grows from the left
-        {50, 2000000, 150},
-        {100, 2000000, 300},
+        {"small file at its start", 0, 500000, 300}, {"small file on its way", 37, 12, 300},
+        {"large file at its start", 0, 500001, 0},   {"large file half done", 50, 2000000, 150},
+        {"large file done", 100, 2000000, 300},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileProgressCover(ShownFileProgress(c.percent, c.fileSize), 300), c.cover)
-            << c.percent << "% of " << c.fileSize;
+        EXPECT_EQ(FileProgressCover(ShownFileProgress(c.percent, c.fileSize), 300), c.cover) << c.what;
     // Nearest integer, halves to even.
     EXPECT_EQ(FileProgressCover(1, 150), 2);
     EXPECT_EQ(FileProgressCover(1, 250), 2);

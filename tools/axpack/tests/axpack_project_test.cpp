@@ -195,8 +195,8 @@ tag = "images/big/"
 TEST(AxpackProject, SplashAndCreditsPicturesArePackedBitmaps) {
     ProjectDir p;
     // One white pixel, 24 bits.
-    std::vector<uint8_t> bitmap = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                   1, 0, 24, 0};
+    std::vector<uint8_t> bitmap = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                   0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
     bitmap.resize(54);
     bitmap.insert(bitmap.end(), {0xFF, 0xFF, 0xFF, 0});
     test::WriteFile(p.dir.File("Splash Picture.bmp"), bitmap);
