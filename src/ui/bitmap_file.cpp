@@ -55,15 +55,12 @@ BitmapLayout CheckBitmapFile(std::span<const uint8_t> file) {
     if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > kMaxBitmapPixels)
         throw Error(kBitmapTooLarge);
 
-    // The colour table (or the three masks after a 40-byte header) follows the info header.
-    uint64_t tableEntries = 0;
-    if (bitCount <= 8) {
-        const uint32_t full = 1u << bitCount;
-        if (coloursUsed > full) Invalid();
-        tableEntries = coloursUsed ? coloursUsed : full;
-    }
+    // The three masks after a 40-byte header, then the colour table: the
+    // system reads a table of the stated size at any depth.
+    if (bitCount <= 8 && coloursUsed > (1u << bitCount)) Invalid();
+    const uint64_t tableEntries = coloursUsed ? coloursUsed : bitCount <= 8 ? 1u << bitCount : 0;
     uint64_t tableBytes = tableEntries * entrySize;
-    if (compression == kBitFields && infoSize == 40) tableBytes = 12;
+    if (compression == kBitFields && infoSize == 40) tableBytes += 12;
     const uint64_t headersEnd = kFileHeaderSize + uint64_t(infoSize) + tableBytes;
     if (headersEnd > file.size() || bitsOffset < headersEnd) Invalid();
 

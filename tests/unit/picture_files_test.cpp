@@ -62,6 +62,11 @@ TEST(BitmapFile, AcceptsWellFormedFiles) {
     EXPECT_EQ(l.bitsOffset, 54u);
     EXPECT_EQ(CheckBitmapFile(Bitmap(5, -4, 8, 16)).height, 4); // top-down rows, 16 colours
     EXPECT_EQ(CheckBitmapFile(Bitmap(9, 1, 1)).bitsOffset, 62u);
+    std::vector<uint8_t> masks = Bitmap(2, 2, 32);
+    masks[30] = 3; // bit fields: three masks after the header
+    masks.insert(masks.begin() + 54, 12, 0);
+    StoreU32(&masks[10], 66);
+    EXPECT_EQ(CheckBitmapFile(masks).bitsOffset, 66u);
 
     // The old header with 16-bit sizes and 3-byte colour entries.
     std::vector<uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0};
@@ -103,6 +108,10 @@ TEST(BitmapFile, RefusesDamagedFiles) {
     std::vector<uint8_t> palette = Bitmap(3, 2, 8);
     StoreU32(&palette[46], 257); // more colours than 8 bits can name
     EXPECT_THROW(CheckBitmapFile(palette), Error);
+    // A colour table is read at any depth when its size is given: it must be there.
+    std::vector<uint8_t> noTable = Bitmap(3, 2, 24);
+    StoreU32(&noTable[46], 256);
+    EXPECT_THROW(CheckBitmapFile(noTable), Error);
 }
 
 TEST(BitmapFile, RefusesAbsurdSizesBeforeLookingAtThePixels) {
