@@ -82,12 +82,14 @@ TEST(ProgressWindow, CoverGrowsOverTheRedMessageFromTheLeft) {
     EXPECT_LE(client.right, all->last + 8 + 8);
 }
 
-TEST(ProgressWindow, ClosingHidesItAndMarksTheStartUpCancelled) {
+TEST(ProgressWindow, ClosingWithTheKeyboardHidesItAndMarksTheStartUpCancelled) {
     TfrmProgress progress(nullptr, "Closing", {0, 0, 1024, 768});
     HWND window = Shown(progress, "Closing", "Unpacking");
     ASSERT_TRUE(window);
     EXPECT_FALSE(progress.Cancelled());
-    ::SendMessageA(window, WM_CLOSE, 0, 0);
+    // Alt+F4, though the window has no border icons.
+    ::PostMessageA(window, WM_SYSKEYDOWN, VK_F4, LPARAM(KF_ALTDOWN) << 16 | 1);
+    Pump();
     EXPECT_TRUE(progress.Cancelled());
     EXPECT_TRUE(::IsWindow(window));
     EXPECT_FALSE(::IsWindowVisible(window));
