@@ -7,11 +7,9 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
-#include "base/message_pump.h"
 #include "ui/frm_progress.h"
 #include "ui/password_dialog.h"
 #include "ui/picture_window.h"
-#include "ui/progress_layout.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
@@ -23,13 +21,6 @@ static_assert(style::kPopup == WS_POPUP && style::kCaption == WS_CAPTION && styl
               style::kExToolWindow == WS_EX_TOOLWINDOW && style::kExLayered == WS_EX_LAYERED);
 
 std::string CurrentFolder() { return SystemText(::GetCurrentDirectoryA); }
-
-// -1 when it cannot be read.
-int64_t ProgramFileSize() {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(CurrentExecutablePath().c_str(), GetFileExInfoStandard, &data)) return -1;
-    return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-}
 
 bool FileEmptyOrMissing(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -372,16 +363,7 @@ bool TfrmMain::RunMainPass() {
     TfrmProgress progress(window_, Settings.WindowCaption(), monitorRect_);
     progress.SetText(Settings.ProgressText());
     const bool showProgress = Settings.ShowProgress() == 1;
-    if (showProgress) {
-        progress.Show();
-        ProcessPendingMessages();
-        // Up about a second even when there is little to write.
-        if (HoldProgressBriefly(ProgramFileSize()))
-            for (int i = 0; i < 10; ++i) {
-                ProcessPendingMessages();
-                ::Sleep(100);
-            }
-    }
+    if (showProgress) progress.ShowForPass();
     RunPass(RouterMode::MainPass, runtimeFolder_.path, showProgress ? &progress : nullptr);
     return !progress.Cancelled();
 }

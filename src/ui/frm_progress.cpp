@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "base/file_system.h"
 #include "base/message_pump.h"
 #include "ui/progress_layout.h"
 
@@ -31,6 +32,13 @@ HWND Child(const char* className, DWORD style, HWND parent, int left, int top, i
                                    nullptr, ::GetModuleHandleA(nullptr), nullptr);
     ::SendMessageA(child, WM_SETFONT, WPARAM(font), FALSE);
     return child;
+}
+
+// -1 when it cannot be read.
+int64_t ProgramFileSize() {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(CurrentExecutablePath().c_str(), GetFileExInfoStandard, &data)) return -1;
+    return int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
 void SetClientSize(HWND window, int width, int height) {
@@ -114,6 +122,16 @@ void TfrmProgress::Show() {
     const Origin at = CentredOnMonitor(monitorRect_, bounds.right - bounds.left, bounds.bottom - bounds.top);
     ::SetWindowPos(window_.get(), nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(window_.get(), SW_SHOW);
+}
+
+void TfrmProgress::ShowForPass() {
+    Show();
+    ProcessPendingMessages();
+    if (!HoldProgressBriefly(ProgramFileSize())) return;
+    for (int i = 0; i < 10; ++i) {
+        ProcessPendingMessages();
+        ::Sleep(100);
+    }
 }
 
 void TfrmProgress::Connect(TOrvExeAppender& reader) {

@@ -28,6 +28,9 @@ public:
     void SetFileProgress(int32_t percent);
     // The show handler centres the window on the monitor.
     void Show();
+    // Shows it before the pass, held up about a second when the program is
+    // small enough to be written in a flash.
+    void ShowForPass();
     // The reader's progress goes to the bar and the cover.
     void Connect(TOrvExeAppender& reader);
     // The user closed the window; the pass goes on regardless.
