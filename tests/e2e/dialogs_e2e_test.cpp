@@ -178,9 +178,9 @@ TEST_F(PictureWindowTest, SplashShowsBeforeTheMovieAndCreditsAfterIt) {
     ProjectSettings s = CharacterSettings("AxE2ESplash");
     // A launcher word, a quoted name with a blank, and an option.
     s.SetSplashCommand("show.dll \"my splash.bmp\" -fade");
-    s.SetSplashSeconds(2);
+    s.SetSplashSeconds(3); // room to look at it on a busy machine
     s.SetCreditsCommand("credits.bmp");
-    s.SetCreditsSeconds(1);
+    s.SetCreditsSeconds(3);
     PackedRuntime packed({{"movie.swf", TinyMovie(), kTagMainMovie},
                           {"my splash.bmp", SolidBitmap(64, 48, RGB(200, 30, 60))},
                           {"credits.bmp", SolidBitmap(80, 20, RGB(20, 90, 250))}},
