@@ -7,6 +7,9 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "ui/frm_progress.h"
+#include "ui/password_dialog.h"
+#include "ui/picture_window.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
@@ -74,11 +77,12 @@ void TfrmMain::RequestQuit(int code) {
     if (pendingQuitCode_ < 0) pendingQuitCode_ = code;
 }
 
-void TfrmMain::RunPass(RouterMode mode, const std::string& extractPath) {
+void TfrmMain::RunPass(RouterMode mode, const std::string& extractPath, TfrmProgress* progress) {
     router_.mode = mode;
     TOrvExeAppender reader;
     reader.ExtractPath = extractPath;
     reader.OnExtractFile = router_.Handler();
+    if (progress) progress->Connect(reader);
     reader.Extract(kRuntimeSessionName);
 }
 
@@ -148,7 +152,9 @@ void TfrmMain::CreateSteps() {
     ConfigureMode = commandLine_.IsConfigureMode();
     applicationMutex_.reset(::CreateMutexA(nullptr, TRUE, Settings.InstanceName().c_str()));
     StartupFailed = false;
-    // Place of the password step and the joystick switches.
+    PasswordDialogPrompter password(window_, Settings);
+    if (!PasswordStep(Settings, password)) StartAbandoned = true;
+    // Place of the joystick switches.
 
     if (StartAbandoned) {
         StartupFailed = true;
@@ -191,7 +197,11 @@ void TfrmMain::CreateSteps() {
     PrepareRuntimeFolder();
     systemCalls_->SetRuntimeFolder(runtimeFolder_.path);
     SetUpFlashControl();
-    RunMainPass(); // with the progress window, once it exists
+    // A progress window closed by the user stops the start-up once the pass is over.
+    if (!RunMainPass()) {
+        StartAbandoned = true;
+        return;
+    }
     // Place of the satellite tools; the user switches come from the registry
     // once it is read, then the plug-ins, the switches that act at once and
     // the global hooks.
@@ -211,7 +221,7 @@ void TfrmMain::CreateSteps() {
             flash_->OnFSCommand = [this](const std::string& command, const std::string& args) {
                 commands_->OnFSCommand(command, args);
             };
-            // Place of the splash window.
+            Splash(PictureWindows());
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
             // Place of the before-show command.
@@ -344,13 +354,18 @@ void TfrmMain::PrepareRuntimeFolder() {
     }
 }
 
-void TfrmMain::RunMainPass() {
+bool TfrmMain::RunMainPass() {
     folderMutex_.reset(::CreateMutexA(nullptr, FALSE, FolderMutexName(runtimeFolder_.path).c_str()));
     runtimeFolder_.path += '\\';
     router_.ClearMainPassLists();
     router_.hookLibraryNeeded = Settings.LockSystemKeys() != 0 || Settings.BlockScreenSaver() != 0;
     files_.ProcessMessages();
-    RunPass(RouterMode::MainPass, runtimeFolder_.path);
+    TfrmProgress progress(window_, Settings.WindowCaption(), monitorRect_);
+    progress.SetText(Settings.ProgressText());
+    const bool showProgress = Settings.ShowProgress() == 1;
+    if (showProgress) progress.ShowForPass();
+    RunPass(RouterMode::MainPass, runtimeFolder_.path, showProgress ? &progress : nullptr);
+    return !progress.Cancelled();
 }
 
 void TfrmMain::PublishEnvironment() {
@@ -516,6 +531,13 @@ void TfrmMain::FormClose() {
         SaveWindowPlacement();
     }
     if (flash_) flash_->UIDeactivate();
+    Credits(PictureWindows());
+}
+
+PictureWindowContext TfrmMain::PictureWindows() {
+    // Libraries named by the commands wait for the plug-in host; programs are started here.
+    return {window_, Settings, runtimeFolder_.path,
+            [this](HWND, const std::string& command) { StartLauncherProgram(runtimeFolder_.path, command); }};
 }
 
 void TfrmMain::FormDestroy() {

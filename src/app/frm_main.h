@@ -24,6 +24,8 @@
 #include "menus/runtime_menus.h"
 #include "media/sound_and_cursor.h"
 #include "settings/setup_dialog.h"
+#include "ui/frm_progress.h"
+#include "ui/picture_window.h"
 #include "payload/payload_files_win32.h"
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
@@ -95,12 +97,13 @@ private:
     void FormCreate();
     void CreateSteps();
     void PrepareRuntimeFolder();
-    void RunMainPass();
+    bool RunMainPass(); // false when the user closed the progress window
     void PublishEnvironment();
     void PlaceAtShow();
     void FormClose();
+    PictureWindowContext PictureWindows();
     void FormDestroy();
-    void RunPass(RouterMode mode, const std::string& extractPath);
+    void RunPass(RouterMode mode, const std::string& extractPath, TfrmProgress* progress = nullptr);
     void RequestQuit(int code);
     bool CreateFlashControl();
     std::string RunInstallerPass();

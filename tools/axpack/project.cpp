@@ -12,6 +12,8 @@
 #include "tags.h"
 #include "text_encoding.h"
 #include "toml_text.h"
+#include "ui/bitmap_file.h"
+#include "ui/picture_command.h"
 
 namespace ax::axpack {
 namespace {
@@ -106,6 +108,35 @@ void CheckPluginsPacked(const std::vector<PluginEntry>& plugins, const Project& 
             FailAt(where, "plugins[" + std::to_string(i) + "].file",
                    "\"" + AnsiToUtf8(plugins[i].file) +
                        "\" is not packed into the runtime folder; add it to [[files]] with tag \".\"");
+    }
+}
+
+// The splash and credits pictures come from the runtime folder: each must be
+// packed there, as a bitmap the runtime can show.
+void CheckPicturesPacked(const Project& project, const toml::table* settings, const toml::node& root) {
+    const std::pair<const char*, std::string> commands[] = {{"SplashCommand", project.settings.SplashCommand()},
+                                                            {"CreditsCommand", project.settings.CreditsCommand()}};
+    for (const auto& [key, command] : commands) {
+        if (command.empty()) continue;
+        const std::string picture = PictureFileFromCommand(command);
+        const toml::node* given = settings ? settings->get(key) : nullptr;
+        const toml::node& where = given ? *given : root;
+        const std::string fullKey = std::string("settings.") + key;
+        const PackedFileSpec* packed = nullptr;
+        for (const auto& f : project.files) {
+            const TagKind kind = ClassifyTag(f.tag);
+            const bool atRoot = kind == TagKind::Root || kind == TagKind::Untagged || kind == TagKind::Satellite;
+            if (atRoot && AsciiLower(f.name) == AsciiLower(picture)) packed = &f;
+        }
+        if (!packed)
+            FailAt(where, fullKey,
+                   "the picture \"" + AnsiToUtf8(picture) +
+                       "\" is not packed into the runtime folder; add it to [[files]] with tag \".\"");
+        try {
+            CheckBitmapFile(ReadBitmapFile(packed->path));
+        } catch (const Error& e) {
+            FailAt(where, fullKey, packed->path + ": " + e.what());
+        }
     }
 }
 
@@ -255,6 +286,7 @@ Project LoadProject(const std::string& path) {
         project.settings.SetText(field, text);
         CheckPluginsPacked(plugins, project, *node);
     }
+    CheckPicturesPacked(project, settings, root);
     return project;
 }
 

@@ -192,6 +192,25 @@ tag = "images/big/"
                                              "A.TXT x y\x0A");
 }
 
+TEST(AxpackProject, SplashAndCreditsPicturesArePackedBitmaps) {
+    ProjectDir p;
+    // One white pixel, 24 bits.
+    std::vector<uint8_t> bitmap = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                   0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+    bitmap.resize(54);
+    bitmap.insert(bitmap.end(), {0xFF, 0xFF, 0xFF, 0});
+    test::WriteFile(p.dir.File("Splash Picture.bmp"), bitmap);
+    Project project = p.Load(R"(
+movie = "movie.swf"
+[settings]
+SplashCommand = 'show.dll "splash picture.bmp" -fade'
+CreditsCommand = 'none "Splash Picture.bmp"'
+[[files]]
+path = "Splash Picture.bmp"
+)");
+    EXPECT_EQ(project.files.size(), 1u);
+}
+
 // Each wrong project names the key (with its line) and the limit it broke.
 TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
     const std::string movie = "movie = \"movie.swf\"\n";
@@ -239,6 +258,11 @@ TEST(AxpackProject, BadInputIsReportedWithKeyAndLimit) {
         {movie + files + "tag = \"sub\"\n[[plugins]]\nfile = \"a.txt\"\n", {"not packed"}},
         {movie + files + "[[plugins]]\nprefix = \"P.\"\nfile = \"a.txt\"\n", {"plugins", "capitals"}},
         {movie + "[settings]\nPlugInList = \"\"\n" + files + "[[plugins]]\nfile = \"a.txt\"\n", {"not both"}},
+        {movie + "[settings]\nSplashCommand = \"show.dll \\\"my splash.bmp\\\" -x\"\n",
+         {"settings.SplashCommand", "\"my splash.bmp\" is not packed"}},
+        {movie + files + "tag = \"sub\"\n[settings]\nCreditsCommand = \"a.txt\"\n", {"CreditsCommand", "not packed"}},
+        {movie + files + "[settings]\nCreditsCommand = \"none a.txt\"\n",
+         {"CreditsCommand", "a.txt", "Bitmap image is not valid"}},
         {movie + "flash_installer = 1\n", {"flash_installer", "true or false"}},
         {movie + "[settings]\nOfferPackedInstaller = 1\n", {"OfferPackedInstaller", "no Flash installer"}},
         {movie + "flash_installer = true\n" + files +
