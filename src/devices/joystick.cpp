@@ -217,11 +217,14 @@ std::vector<JoystickEffect> JoystickPoller::JoystickHandler(int32_t mode, uint32
     if (mode == kJoystickAbsoluteCursor && axes.changed) {
         out.push_back(JoystickEffect::MoveCursorTo({c.left + Nearest((w - 1) * (double(axes.x) + 1) / 2),
                                                     c.top + Nearest((h - 1) * (double(axes.y) + 1) / 2)}));
-    } else if (mode == kJoystickRelativeCursor && axes.changed) {
+    } else if (mode == kJoystickRelativeCursor) {
+        // A stick held deflected keeps the cursor going, though its reading
+        // no longer changes; one at rest leaves the cursor alone.
+        const int32_t dx = Nearest(double(axes.x) * 50), dy = Nearest(double(axes.y) * 50);
         auto clamp = [](int32_t v, int32_t low, int32_t high) { return v > high ? high : v < low ? low : v; };
-        out.push_back(
-            JoystickEffect::MoveCursorTo({clamp(frame.cursor.x + Nearest(double(axes.x) * 50), c.left, c.left + w - 1),
-                                          clamp(frame.cursor.y + Nearest(double(axes.y) * 50), c.top, c.top + h - 1)}));
+        if (axes.changed || dx != 0 || dy != 0)
+            out.push_back(JoystickEffect::MoveCursorTo({clamp(frame.cursor.x + dx, c.left, c.left + w - 1),
+                                                        clamp(frame.cursor.y + dy, c.top, c.top + h - 1)}));
     } else if (mode == kJoystickKeys) {
         Axes(axes, out);
         Hat(hat, out);

@@ -116,6 +116,11 @@ private:
     std::array<PerJoystick, 2> joysticks_{};
 };
 
+// Test feed: when this environment variable names a file, the runtime reads
+// no device. Until the file exists the polls find no controller; then its
+// readings are used, one per poll, and after the last one again none. The
+// machines the tests run on have no joystick.
+inline constexpr char kJoystickReadingsVariable[] = "AX_JOYSTICK_READINGS";
 // Readings written as text, one poll a line: "x y z r buttons pov" in
 // decimal. Lines that do not hold six such numbers are skipped.
 std::vector<JoystickReading> ParseJoystickReadings(std::string_view text);

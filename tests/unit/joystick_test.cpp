@@ -106,24 +106,37 @@ TEST(Joystick, AbsoluteCursorMapsTheStickOntoTheControlOnceArmed) {
     EXPECT_EQ(ticks[5], std::vector<JoystickEffect>{Cursor(200, 100)}); // 100.0 and 50.0: exact halves of 200, 100
 }
 
-TEST(Joystick, RelativeCursorStepsFiftyPixelsAndStaysOnTheControl) {
+TEST(Joystick, RelativeCursorStepsFiftyPixelsAPollAndStaysOnTheControl) {
     Rig rig;
     rig.frame.cursor = {280, 60};
-    auto ticks = rig.Run(kJoystickRelativeCursor, {Stick(kLeftHalf, kCentre), Stick(kMax, kMin)});
+    const auto ticks = rig.Run(kJoystickRelativeCursor, {Stick(kLeftHalf, kCentre), Stick(kMax, kMin)});
     const float x = NormaliseAxis(kLeftHalf);
     EXPECT_EQ(ticks[0], std::vector<JoystickEffect>{Cursor(280 + int32_t(std::lround(x * 50)), 60)});
     EXPECT_EQ(ticks[1], std::vector<JoystickEffect>{Cursor(300, 50)}); // 330 and 10 kept on the control
+    // Held still at full deflection, the reading no longer changes: the cursor goes on.
+    rig.frame.cursor = {150, 100};
+    const auto held = rig.Run(kJoystickRelativeCursor, {Stick(kMax, kCentre), Stick(kMax, kCentre)});
+    EXPECT_EQ(held[0], std::vector<JoystickEffect>{Cursor(200, 100)});
+    EXPECT_EQ(held[1], std::vector<JoystickEffect>{Cursor(200, 100)});
 }
 
 TEST(Joystick, ATremblingStickMovesNothing) {
-    for (int32_t mode : {kJoystickAbsoluteCursor, kJoystickRelativeCursor}) {
-        Rig rig;
-        // 0.005 either way round a deflected position, after the first move.
-        auto ticks = rig.Run(mode, {Stick(kRightHalf, kRightHalf), Stick(kRightHalf + 147, kRightHalf - 147),
-                                    Stick(kRightHalf - 147, kRightHalf), Stick(kRightHalf, kRightHalf + 147)});
-        EXPECT_EQ(ticks[0].size(), 1u) << mode;
-        for (size_t i = 1; i < ticks.size(); ++i) EXPECT_TRUE(ticks[i].empty()) << mode << " tick " << i;
-    }
+    // Absolute: 0.005 either way round a deflected position, after the first move.
+    Rig rig;
+    auto ticks =
+        rig.Run(kJoystickAbsoluteCursor, {Stick(kRightHalf, kRightHalf), Stick(kRightHalf + 147, kRightHalf - 147),
+                                          Stick(kRightHalf - 147, kRightHalf), Stick(kRightHalf, kRightHalf + 147)});
+    EXPECT_EQ(ticks[0].size(), 1u);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_TRUE(ticks[i].empty()) << "tick " << i;
+    // Relative: a stick back at rest leaves a cursor off the control where it is.
+    Rig relative;
+    relative.frame.cursor = {10, 10};
+    ticks = relative.Run(kJoystickRelativeCursor, {Stick(kRightHalf, kCentre), Stick(kCentre, kCentre),
+                                                   Stick(kCentre + 147, kCentre - 147), Stick(kCentre, kCentre)});
+    EXPECT_EQ(ticks[0].size(), 1u);
+    EXPECT_EQ(ticks[1].size(), 1u); // the return to the centre is a change
+    EXPECT_TRUE(ticks[2].empty());
+    EXPECT_TRUE(ticks[3].empty());
 }
 
 TEST(Joystick, ButtonsClickAndPressFixedKeysOutsideKeyMode) {
