@@ -279,6 +279,8 @@ void TfrmMain::SetUpFlashControl() {
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
     commands_->State.Joy1Off = Settings.Joystick1Disabled() != 0;
     commands_->State.Joy2Off = Settings.Joystick2Disabled() != 0;
+    displayModes_ = std::make_unique<DisplayModeSwitch>(window_, Settings, commands_->State.CustomMode);
+    states_->DisplayModes = displayModes_.get();
     menus_ = std::make_unique<RuntimeMenus>(
         RuntimeMenusContext{window_, *flash_, Settings, Switches, commands_->State, nullptr,
                             [this] { return ::IsZoomed(window_) || states_->FullScreenState(); },
@@ -527,6 +529,7 @@ void TfrmMain::FormDestroy() {
     applicationMutex_.reset();
     if (StartupFailed || !window_) return;
     if (window_) ::KillTimer(window_, kMoveTimerId);
+    if (displayModes_) displayModes_->RestoreDisplay();
     CleanUpPayload(router_, runtimeFolder_.path, files_);
     lockDown_.StopLockDown();
     const std::string exeFolder = FolderOf(CurrentExecutablePath());

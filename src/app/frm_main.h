@@ -162,6 +162,7 @@ private:
     std::unique_ptr<SoundAndCursor> sound_;
     std::unique_ptr<SetupDialog> setup_;
     std::unique_ptr<JoystickShell> joystick_;
+    std::unique_ptr<DisplayModeSwitch> displayModes_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};
