@@ -64,7 +64,11 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& p
 // then a press on another (or the same) button.
 struct Box {
     std::string text, caption, buttonText;
+    bool operator==(const Box&) const = default;
 };
+void PrintTo(const Box& box, std::ostream* os) {
+    *os << "\"" << box.text << "\" / \"" << box.caption << "\" / \"" << box.buttonText << "\"";
+}
 Box AnswerBox(RunningRuntime& run, int readButton, int pressButton) {
     for (DWORD waited = 0; waited <= 15000; waited += 50) {
         for (HWND box : WindowsOf(run.ProcessId(), "#32770")) {
@@ -150,15 +154,10 @@ protected:
 
 TEST_F(UninstallTest, ConfirmedRemovesWhatTheListNamesThenTheProgramItself) {
     RunningRuntime run(exe, "/UNINSTALL \"" + list + "\"");
-    const Box confirm = AnswerBox(run, IDYES, IDYES);
     // Nothing stored: the defaults, "%2" and all.
-    EXPECT_EQ(confirm.text, "Are you sure you want to remove %2 from your machine?");
-    EXPECT_EQ(confirm.caption, "Uninstall Confirmation");
-    EXPECT_EQ(confirm.buttonText, "&Yes");
-    const Box success = AnswerBox(run, IDOK, IDOK);
-    EXPECT_EQ(success.text, "Uninstall completed successfully");
-    EXPECT_EQ(success.caption, "Uninstall Complete");
-    EXPECT_EQ(success.buttonText, "&OK");
+    EXPECT_EQ(AnswerBox(run, IDYES, IDYES),
+              (Box{"Are you sure you want to remove %2 from your machine?", "Uninstall Confirmation", "&Yes"}));
+    EXPECT_EQ(AnswerBox(run, IDOK, IDOK), (Box{"Uninstall completed successfully", "Uninstall Complete", "&OK"}));
     EXPECT_EQ(run.WaitForExit(), 0u);
 
     EXPECT_FALSE(PathExists(app + "\\data"));
@@ -182,10 +181,7 @@ TEST_F(UninstallTest, StoredTextsAreShownAsWritten) {
     SetValue(kTextsKey, "lblUninstallConfirmationTitle", "Pet");
     SetValue(kTextsKey, "lblUninstallConfirmationNo", "&Keep it");
     RunningRuntime run(exe, "/uninstall \"" + list + "\"");
-    const Box confirm = AnswerBox(run, IDNO, IDNO);
-    EXPECT_EQ(confirm.text, "Remove %2 now?");
-    EXPECT_EQ(confirm.caption, "Pet");
-    EXPECT_EQ(confirm.buttonText, "&Keep it");
+    EXPECT_EQ(AnswerBox(run, IDNO, IDNO), (Box{"Remove %2 now?", "Pet", "&Keep it"}));
     EXPECT_EQ(run.WaitForExit(), 0u);
 
     // No: nothing removed and no batch file left.
