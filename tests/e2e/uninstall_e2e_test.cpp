@@ -37,14 +37,29 @@ bool ValueExists(const std::string& key, const std::string& name) {
     return ::RegQueryValueExA(k.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
+// Test cleanup: a link is removed itself, never what it leads to.
+void DeleteLink(HKEY root, const std::string& key) {
+    using NtDeleteKeyFunction = LONG(WINAPI*)(HANDLE);
+    const auto ntDeleteKey = reinterpret_cast<NtDeleteKeyFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtDeleteKey")));
+    HKEY raw = nullptr;
+    if (::RegOpenKeyExA(root, key.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return;
+    ntDeleteKey(raw);
+    ::RegCloseKey(raw);
+}
+
 void DeleteTree(const std::string& key) {
     HKEY raw = nullptr;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return;
-    char name[256];
-    for (DWORD length = sizeof name;
-         ::RegEnumKeyExA(raw, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-         length = sizeof name)
-        DeleteTree(key + "\\" + name);
+    DWORD count = 0;
+    ::RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr);
+    for (DWORD i = count; i-- > 0;) {
+        char name[256];
+        DWORD length = sizeof name;
+        if (::RegEnumKeyExA(raw, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            DeleteTree(key + "\\" + name);
+    }
     ::RegCloseKey(raw);
     ::RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
 }
@@ -77,6 +92,8 @@ Box AnswerBox(RunningRuntime& run, int readButton, int pressButton) {
             ::GetWindowTextA(box, caption, sizeof caption);
             ::GetDlgItemTextA(box, readButton, button, sizeof button);
             ::PostMessageA(box, WM_COMMAND, WPARAM(pressButton), 0);
+            // Gone before the next box is looked for.
+            for (DWORD gone = 0; gone < 5000 && ::IsWindow(box); gone += 20) ::Sleep(20);
             return {text, caption, button};
         }
         if (run.WaitForExit(0) != STILL_ACTIVE) break;
@@ -99,6 +116,7 @@ bool GoneWithin(const std::string& path, DWORD timeoutMs) {
 class UninstallTest : public testing::Test {
 protected:
     void SetUp() override {
+        DeleteLink(HKEY_CURRENT_USER, std::string(kProductKey) + "\\Link");
         DeleteTree(kProductKey);
         DeleteTree(kKeptKey);
         DeleteTree(kTextsKey);
@@ -143,6 +161,7 @@ protected:
                             "R:HKEY_CURRENT_USER/\r\n");
     }
     void TearDown() override {
+        DeleteLink(HKEY_CURRENT_USER, std::string(kProductKey) + "\\Link");
         DeleteTree(kProductKey);
         DeleteTree(kKeptKey);
         DeleteTree(kTextsKey);
@@ -192,6 +211,15 @@ TEST_F(UninstallTest, StoredTextsAreShownAsWritten) {
     EXPECT_TRUE(FileExists(exe));
 }
 
+TEST_F(UninstallTest, DeleteExeOnlyAsksAndEnds) {
+    RunningRuntime run(exe, "/UNINSTALL /deleteexe x 0 0");
+    EXPECT_EQ(AnswerBox(run, IDYES, IDYES).caption, "Uninstall Confirmation");
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_TRUE(FileExists(app + "\\data\\a.txt"));
+    EXPECT_TRUE(FilesIn(app, "*.bat").empty());
+    EXPECT_TRUE(FileExists(exe));
+}
+
 TEST_F(UninstallTest, AnEntryThatCannotBeRemovedIsReportedAndTheRestGoOn) {
     // Held open without leave to delete: the file cannot go.
     UniqueFile held(
@@ -208,6 +236,40 @@ TEST_F(UninstallTest, AnEntryThatCannotBeRemovedIsReportedAndTheRestGoOn) {
     EXPECT_FALSE(KeyExists(kProductKey));
     held.reset();
     EXPECT_TRUE(GoneWithin(exe, 15000));
+}
+
+TEST_F(UninstallTest, ARegistryLinkBelowANamedKeyIsNotFollowed) {
+    // HKEY_CURRENT_USER\...\Link leads to a key elsewhere that the list does not name.
+    constexpr char kTarget[] = "Software\\AxE2EUninstallLinkTarget";
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kTarget) + "\\Child").c_str(), 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(raw);
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kProductKey) + "\\Link").c_str(), 0, nullptr,
+                                REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring target = L"\\Registry\\Machine\\Software\\AxE2EUninstallLinkTarget";
+    ::RegSetValueExW(raw, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                     DWORD(target.size() * sizeof(wchar_t)));
+    ::RegCloseKey(raw);
+    ASSERT_EQ(
+        ::RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kProductKey) + "\\Link\\Child").c_str(), 0, KEY_READ, &raw),
+        ERROR_SUCCESS); // the link leads there
+    ::RegCloseKey(raw);
+
+    RunningRuntime run(exe, "/UNINSTALL \"" + list + "\"");
+    AnswerBox(run, IDYES, IDYES);
+    EXPECT_EQ(AnswerBox(run, IDOK, IDOK).text,
+              "These items could not be removed:\r\nr:hkey_current_user/Software/AxE2EUninstall");
+    AnswerBox(run, IDOK, IDOK);
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_FALSE(KeyExists(std::string(kProductKey) + "\\Sub"));
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kTarget) + "\\Child").c_str(), 0, KEY_READ, &raw),
+              ERROR_SUCCESS);
+    ::RegCloseKey(raw);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kTarget) + "\\Child").c_str());
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kTarget);
 }
 
 TEST_F(UninstallTest, AListThatCannotBeReadIsReported) {
