@@ -129,5 +129,28 @@ TEST(JoystickTest, KeyModeReachesTheMovieAsKeys) {
     EXPECT_EQ(run.WaitForExit(10000), 0u);
 }
 
+TEST(JoystickTest, VariablesModeHandsTheReadingsToTheMovie) {
+    // The movie quits once its variables say: X full right, hat right, button 2.
+    Movie m(100, 80, 12, 6);
+    Shape area;
+    area.Rect(0, 0, 100, 80, area.SolidFill({0, 160, 0}));
+    Actions check;
+    check.Push("");
+    for (const char* name : {"Joy1X", "Joy1Y", "Joy1POV", "Joy1Buttons"})
+        check.Push(name).GetVariable().StringAdd().Push("|").StringAdd();
+    check.Push("1|0|9000|2|").StringEquals().If("match").Jump("end");
+    check.Label("match").FSCommand("quit", "").Label("end");
+    m.Place(1, m.DefineShape(area)).Action(check).ShowFrame();
+    m.Action(Actions().GotoFrame(0).Play()).ShowFrame();
+    ProjectSettings s = CharacterSettings("AxE2EJoystick");
+    s.SetJoystickMode(4);
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    ReadingsFeed feed;
+    RunningRuntime run(packed.Path());
+    ASSERT_TRUE(SizedMainWindow(run));
+    feed.Give(std::string(kArm) + "\n" + Repeat("65535 32768 32768 32768 2 9000", 100));
+    EXPECT_EQ(run.WaitForExit(10000), 0u);
+}
+
 } // namespace
 } // namespace ax::e2e
