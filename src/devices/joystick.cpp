@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "base/ansi_text.h"
 #include "base/delphi_math.h"
 
 namespace ax {
@@ -82,17 +83,12 @@ std::string JoystickValueText(float value) {
 
 std::vector<JoystickReading> ParseJoystickReadings(std::string_view text) {
     std::vector<JoystickReading> readings;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string_view line : SplitLines(text)) {
         uint32_t values[6];
         size_t count = 0, i = 0;
         bool valid = true;
         while (valid) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
             if (i == line.size()) break;
             uint64_t v = 0;
             const size_t digits = i;

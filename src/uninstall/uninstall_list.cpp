@@ -93,15 +93,12 @@ bool ParseUninstallLine(std::string_view line, UninstallEntry& entry) {
 
 std::vector<UninstallEntry> ParseUninstallList(std::string_view text) {
     std::vector<UninstallEntry> entries;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
+    const std::vector<std::string_view> lines = SplitLines(text);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         UninstallEntry entry;
-        if (ParseUninstallLine(text.substr(start, end - start), entry)) entries.push_back(std::move(entry));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (ParseUninstallLine(*line, entry)) entries.push_back(std::move(entry));
     }
-    return {entries.rbegin(), entries.rend()};
+    return entries;
 }
 
 std::string UnremovedReport(const std::vector<std::string>& lines) {
