@@ -287,6 +287,10 @@ void TfrmMain::SetUpFlashControl() {
         CharacterShellContext{window_, *flash_, *renderer_, *states_, Switches, Settings, monitorRect_, workAreaRect_,
                               playerIs6OrNewer_, [this] { CloseRequest(); }, [this] { return lockDown_.DdeNames(); }});
     commands_ = std::make_unique<FSCommandDispatcher>(*shell_, Settings, Switches, movement_, dragState_, barState_);
+    commands_->State.Joy1Off = Settings.Joystick1Disabled() != 0;
+    commands_->State.Joy2Off = Settings.Joystick2Disabled() != 0;
+    displayModes_ = std::make_unique<DisplayModeSwitch>(window_, Settings, commands_->State.CustomMode);
+    states_->DisplayModes = displayModes_.get();
     menus_ = std::make_unique<RuntimeMenus>(
         RuntimeMenusContext{window_, *flash_, Settings, Switches, commands_->State, nullptr,
                             [this] { return ::IsZoomed(window_) || states_->FullScreenState(); },
@@ -452,6 +456,8 @@ void TfrmMain::FormShow() {
     const Rect area = MovieArea();
     LayoutMovie(area.Width(), area.Height(), true);
     DockAtShow();
+    if (Settings.JoystickMode() >= 1)
+        joystick_ = std::make_unique<JoystickShell>(window_, *flash_, Settings, commands_->State);
     ::SetActiveWindow(window_);
     ::SetTimer(window_, kMoveTimerId, kMoveTimerMs, nullptr);
     moveTimerStarted_ = true;
@@ -545,6 +551,7 @@ void TfrmMain::FormDestroy() {
     applicationMutex_.reset();
     if (StartupFailed || !window_) return;
     if (window_) ::KillTimer(window_, kMoveTimerId);
+    if (displayModes_) displayModes_->RestoreDisplay();
     CleanUpPayload(router_, runtimeFolder_.path, files_);
     lockDown_.StopLockDown();
     const std::string exeFolder = FolderOf(CurrentExecutablePath());

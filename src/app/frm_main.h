@@ -36,6 +36,7 @@
 #include "desktop/desktop_bar.h"
 #include "desktop/drag.h"
 #include "desktop/movement_engine.h"
+#include "devices/joystick_win32.h"
 #include "window/frame_renderer.h"
 #include "window/key_colour.h"
 #include "window/message_router.h"
@@ -163,6 +164,8 @@ private:
     std::unique_ptr<RuntimeMenus> menus_;
     std::unique_ptr<SoundAndCursor> sound_;
     std::unique_ptr<SetupDialog> setup_;
+    std::unique_ptr<JoystickShell> joystick_;
+    std::unique_ptr<DisplayModeSwitch> displayModes_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};

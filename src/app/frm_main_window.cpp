@@ -292,6 +292,7 @@ LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TfrmMain::PollingTimerTimer() {
     if (states_ && (++pollingTicks_ % 2) == 0) states_->CentreMessageDialogs();
+    if (joystick_ && !Destroying) joystick_->PollJoystick();
 }
 
 void TfrmMain::OnTimer(UINT_PTR id) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ax {
 
@@ -20,6 +21,10 @@ std::string ReadZeroTerminated(std::span<const uint8_t> field);
 // Writes the text and zero-fills the rest; a text of exactly the field's width
 // has no terminating zero. Throws ax::Error when it is longer than the field.
 void WriteZeroTerminated(std::span<uint8_t> field, std::string_view text);
+
+// The lines of a text as a string list reads them: each ends with CR LF, LF
+// or CR, and a last line without an ending counts too.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Lower case for the ASCII letters only, as the runtime compares names.
 std::string AsciiLower(std::string_view text);

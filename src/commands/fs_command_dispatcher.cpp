@@ -340,7 +340,7 @@ void FSCommandDispatcher::ApplyDisplayMode(std::string_view parameters) {
         afterWidth.size() == parameters.size() ? std::string_view() : AfterFirstComma(afterWidth);
     const bool hasDepth = !rest.empty() && rest.size() != afterWidth.size();
     const int32_t bpp = hasDepth ? Number(ArgField(rest, 1)) : 0;
-    DisplayModeRequest& mode = State.CustomMode;
+    DisplayMode& mode = State.CustomMode;
     const bool differs = w != mode.width || h != mode.height || (bpp != 0 && bpp != mode.depth);
     if (w == 0 || h == 0 || !differs) return;
     settings_.SetFullScreenDisplayMode(-1);

@@ -17,6 +17,7 @@
 #include "desktop/desktop_view.h"
 #include "desktop/drag.h"
 #include "desktop/movement_engine.h"
+#include "devices/display_mode.h"
 #include "payload/settings_record.h"
 
 namespace ax {
@@ -81,10 +82,6 @@ struct SpriteBoundsFunction {
     bool InUse() const { return !label.empty() && !prefix.empty(); }
 };
 
-struct DisplayModeRequest {
-    int32_t width = 0, height = 0, depth = 0;
-};
-
 // What the commands set for the rest of the runtime to read.
 struct CommandState {
     std::string WidthVar, HeightVar;
@@ -94,7 +91,7 @@ struct CommandState {
     bool Joy1Off = false, Joy2Off = false;
     std::vector<CustomMenuItem> CustomMenu;
     SpriteBoundsFunction SpriteBounds;
-    DisplayModeRequest CustomMode;
+    DisplayMode CustomMode; // what full screen switches to; after a switch, what was set
     std::vector<Rect> WindowList; // the last "getnrwindows"
     struct Saved {
         bool saved = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "base/com_ptr.h"
 #include "base/file_system.h"
@@ -83,18 +84,28 @@ void WindowStates::SetFullScreen(bool on) {
     if (on == fullScreen_) return;
     fullScreen_ = on;
     c_.flash.UIDeactivate();
+    // DirectDraw refusing the switch is reported once full screen is in place
+    // at the desktop's own mode.
+    std::exception_ptr displayModeError;
     if (on) {
         ::GetWindowRect(c_.window, &savedBounds_);
         savedStyle_ = ::GetWindowLongA(c_.window, GWL_STYLE);
         savedMaximized_ = ::IsZoomed(c_.window) != FALSE;
         ::SetWindowLongA(c_.window, GWL_STYLE, (savedStyle_ & ~(WS_CAPTION | WS_THICKFRAME)) | WS_VISIBLE);
+        try {
+            if (DisplayModes) DisplayModes->SwitchDisplayMode();
+        } catch (const Error&) {
+            displayModeError = std::current_exception();
+        }
         SelectMonitorInto(MonitorIndex, c_.window, c_.monitorRect, c_.workAreaRect);
-        const Rect& m = c_.monitorRect;
+        const Rect m = DisplayModes && DisplayModes->DisplayModeSwitched() ? DisplayModes->SwitchedScreen()
+                                                                           : c_.monitorRect;
         ::SetWindowPos(c_.window, nullptr, m.left, m.top, m.Width(), m.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         c_.layout(m.Width(), m.Height());
         ::SetWindowPos(c_.window, nullptr, m.left, m.top, m.Width(), m.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
+        if (DisplayModes) DisplayModes->RestoreDisplay();
         ::SetWindowLongA(c_.window, GWL_STYLE, savedStyle_);
         const RECT& b = savedBounds_;
         ::SetWindowPos(c_.window, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
@@ -107,6 +118,7 @@ void WindowStates::SetFullScreen(bool on) {
     }
     c_.flash.UIDeactivate();
     c_.flash.FrameWindowActivate(true);
+    if (displayModeError) std::rethrow_exception(displayModeError);
 }
 
 void WindowStates::SetStayOnTop(bool on) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/display_mode_switch.h"
 #include "flashhost/flash_control.h"
 #include "payload/settings_record.h"
 #include "settings/user_switches.h"
@@ -64,6 +65,8 @@ public:
     WindowStates& operator=(const WindowStates&) = delete;
 
     int MonitorIndex = -1;
+    // The display mode full screen switches to; none until the form gives it.
+    DisplayModeSwitch* DisplayModes = nullptr;
 
     bool FullScreenState() const { return fullScreen_; }
     void SetFullScreen(bool on);

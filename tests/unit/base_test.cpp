@@ -47,6 +47,21 @@ TEST(AnsiText, ZeroTerminatedFieldUsesAllBytesWithoutZero) {
     EXPECT_THROW(WriteZeroTerminated(field, "abcd"), Error);
 }
 
+TEST(AnsiText, LinesEndWithCrLfLfOrCr) {
+    using Lines = std::vector<std::string_view>;
+    struct Case {
+        std::string_view text;
+        Lines lines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+}
+
 TEST(ByteReader, RefusesToReadPastTheEnd) {
     const uint8_t bytes[] = {1, 2, 3, 4, 5};
     ByteReader r(bytes, "record");
