@@ -98,6 +98,7 @@ void TfrmMain::Paint() {
     }
     formShown_ = true;
     const Rect area = MovieArea();
+    const bool modeSwitched = displayModes_ && displayModes_->DisplayModeSwitched();
     if (Settings.OpaqueWindow()) {
         PAINTSTRUCT ps;
         HDC dc = ::BeginPaint(window_, &ps);
@@ -108,7 +109,7 @@ void TfrmMain::Paint() {
             ::SelectClipRgn(dc, static_cast<HRGN>(clip.get())); // the DC keeps a copy
         }
         renderer_->RenderMovie(dc, area, true);
-        clones_.Feed(dc, {0, 0, area.Width(), area.Height()});
+        clones_.Feed(dc, {0, 0, area.Width(), area.Height()}, modeSwitched);
         ::EndPaint(window_, &ps);
     } else if (LayeredAvailable) {
         renderer_->LayeredFrameUpdate(area);
@@ -116,7 +117,8 @@ void TfrmMain::Paint() {
         renderer_->ColorKeyFrameUpdate(area);
     }
     if (!Settings.OpaqueWindow() && !clones_.Empty())
-        renderer_->WithLastFrame([this](HDC frame, const RECT& part) { clones_.Feed(frame, part); });
+        renderer_->WithLastFrame(
+            [this, modeSwitched](HDC frame, const RECT& part) { clones_.Feed(frame, part, modeSwitched); });
 }
 
 LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,5 +1,7 @@
 #include "windowstate/clone_windows.h"
 
+#include "windowstate/window_states.h"
+
 namespace ax {
 namespace {
 
@@ -35,8 +37,12 @@ void CloneWindows::Create(const std::vector<MonitorEntry>& monitors, int chosenI
     }
 }
 
-void CloneWindows::Feed(HDC source, const RECT& part) {
+void CloneWindows::Feed(HDC source, const RECT& part, bool displayModeSwitched) {
     if (clones_.empty()) return;
+    if (displayModeSwitched != displayModeSwitched_) {
+        displayModeSwitched_ = displayModeSwitched;
+        Relayout(EnumerateMonitors());
+    }
     const SIZE size{part.right - part.left, part.bottom - part.top};
     if (size.cx <= 0 || size.cy <= 0) return;
     if (!picture_ || size.cx != pictureSize_.cx || size.cy != pictureSize_.cy) {

@@ -26,7 +26,9 @@ public:
     HWND Window(size_t i) const { return clones_[i].window; }
 
     // `part` of `source` becomes every clone's picture; the clones show.
-    void Feed(HDC source, const RECT& part);
+    // When the display mode was switched or given back since the last feed,
+    // the clones first move to where their monitors now are.
+    void Feed(HDC source, const RECT& part, bool displayModeSwitched);
     // Each clone over its monitor again (after the display mode changed).
     void Relayout(const std::vector<MonitorEntry>& monitors);
 
@@ -42,6 +44,7 @@ private:
     UniqueGdiObject brush_;
     UniqueGdiObject picture_; // 24 bits per pixel
     SIZE pictureSize_{};
+    bool displayModeSwitched_ = false; // as the last feed saw it
 };
 
 } // namespace ax

@@ -55,7 +55,7 @@ TEST(CloneWindows, OneClonePerOtherMonitorShowsThePictureStretched) {
     RECT left{0, 0, 10, 10}, right{10, 0, 20, 10};
     ::FillRect(memory, &left, red);
     ::FillRect(memory, &right, blue);
-    clones.Feed(memory, {0, 0, 20, 10});
+    clones.Feed(memory, {0, 0, 20, 10}, false);
     ::SelectObject(memory, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
@@ -80,6 +80,40 @@ TEST(CloneWindows, OneClonePerOtherMonitorShowsThePictureStretched) {
     ::GetWindowRect(clone, &bounds);
     EXPECT_EQ(bounds.left, 600);
     EXPECT_EQ(bounds.right - bounds.left, 100);
+}
+
+// A feed that sees the display mode switched or given back puts the clones
+// over the monitors the system has now; other feeds leave them where they are.
+TEST(CloneWindows, AChangedDisplayModeMovesTheClonesOverTheSystemsMonitors) {
+    CloneWindows clones;
+    clones.Create(kMonitors, 2, RGB(0, 0, 0)); // the second chosen: a clone over the first
+    ASSERT_EQ(clones.Count(), 1u);
+    const HWND clone = clones.Window(0);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 8, 8);
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    auto width = [&] {
+        RECT bounds{};
+        ::GetWindowRect(clone, &bounds);
+        return bounds.right - bounds.left;
+    };
+
+    clones.Feed(memory, {0, 0, 8, 8}, false);
+    EXPECT_EQ(width(), 200) << "as created";
+    clones.Feed(memory, {0, 0, 8, 8}, true);
+    EXPECT_EQ(width(), screenWidth) << "switched: over the system's first monitor";
+    ::SetWindowPos(clone, nullptr, 0, 0, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+    clones.Feed(memory, {0, 0, 8, 8}, true);
+    EXPECT_EQ(width(), 50) << "still switched: left alone";
+    clones.Feed(memory, {0, 0, 8, 8}, false);
+    EXPECT_EQ(width(), screenWidth) << "given back: placed again";
+
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
 }
 
 } // namespace
