@@ -180,20 +180,20 @@ Value GetUrl(Vm& vm, const Value&, std::span<const Value> args) {
     return {};
 }
 
-SendMethod Method(Vm& vm, const Value& v) {
-    std::string m = vm.ToString(v);
-    return EqualsNoCase(m, "GET") ? SendMethod::Get : EqualsNoCase(m, "POST") ? SendMethod::Post : SendMethod::None;
-}
-
 Value LoadVariables(Vm& vm, const Value& self, std::span<const Value> args) {
     if (ScriptTarget* t = Clip(vm, self))
-        vm.host.LoadVariables(vm.ToString(Arg(args, 0)), t->DotPath(), Method(vm, Arg(args, 1)));
+        vm.host.LoadVariables(vm.ToString(Arg(args, 0)), t->DotPath(), SendMethodOf(vm, Arg(args, 1)));
     return {};
 }
 
 Value LoadMovie(Vm& vm, const Value& self, std::span<const Value> args) {
     if (ScriptTarget* t = Clip(vm, self))
-        vm.host.LoadMovie(vm.ToString(Arg(args, 0)), t->DotPath(), Method(vm, Arg(args, 1)));
+        vm.host.LoadMovie(vm.ToString(Arg(args, 0)), t->DotPath(), SendMethodOf(vm, Arg(args, 1)));
+    return {};
+}
+
+Value UnloadMovie(Vm& vm, const Value& self, std::span<const Value>) {
+    if (ScriptTarget* t = Clip(vm, self)) vm.host.LoadMovie("", t->DotPath(), SendMethod::None);
     return {};
 }
 
@@ -236,6 +236,7 @@ void InstallClipBindings(Vm& vm) {
         {"getURL", GetUrl},
         {"loadVariables", LoadVariables},
         {"loadMovie", LoadMovie},
+        {"unloadMovie", UnloadMovie},
         {"setMask", SetMask},
     };
     vm.Methods(p, fns);
@@ -243,8 +244,8 @@ void InstallClipBindings(Vm& vm) {
     p->Put("useHandCursor", Value::Bool(true), prop::DontEnum);
     InstallDrawingBindings(vm, p);
     // Text fields, masks and sounds arrive with their issues.
-    for (const char* name : {"createTextField", "attachAudio", "unloadMovie", "getSWFVersion", "getInstanceAtDepth",
-                             "getTextSnapshot", "attachBitmap"})
+    for (const char* name :
+         {"createTextField", "attachAudio", "getSWFVersion", "getInstanceAtDepth", "getTextSnapshot", "attachBitmap"})
         vm.Unimplemented(p, "MovieClip", name);
     DefineClass(
         vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);

@@ -77,7 +77,7 @@ avm1::ScriptTarget* Clip::Duplicate(const std::string& newName, int depth) {
 }
 
 avm1::ScriptTarget* Clip::AttachMovie(const std::string& linkage, const std::string& newName, int depth) {
-    const MovieDef& def = stage_.Def();
+    const MovieDef& def = Definitions();
     auto it = def.exports.find(linkage);
     if (it == def.exports.end() || !ValidDepth(depth)) return nullptr;
     return AddScriptChild(Instantiate(it->second, depth + kDepthOffset), newName, depth + kDepthOffset);

@@ -79,6 +79,9 @@ public:
     Matrix WorldMatrix() const;
     // Bounds in this object's own twips; false when empty.
     virtual bool LocalBounds(Rect& out) const = 0;
+    // The movie whose characters this object's ids name: the one loaded
+    // into the nearest clip up the tree (itself included), else the stage's.
+    const MovieDef& Definitions() const;
 
 protected:
     Stage& stage_;
@@ -156,6 +159,11 @@ public:
     const TimelineDef& Timeline() const { return *timeline_; }
     // Removes every child (the player is going away or the clip is removed).
     void Release();
+    // Replaces what the clip shows with a loaded movie's root timeline, from
+    // its first frame; null leaves the clip empty (unloadMovie). The clip
+    // keeps its name, depth, place and clip events.
+    void LoadMovie(std::shared_ptr<const MovieDef> movie);
+    const MovieDef* LoadedMovie() const { return loadedMovie_.get(); }
     bool LocalBounds(Rect& out) const override;
 
     // The onClipEvent handlers of its PlaceObject record, if any.
@@ -231,6 +239,7 @@ private:
     bool namesValid_ = false;
 
     std::shared_ptr<const TimelineDef> timeline_;
+    std::shared_ptr<const MovieDef> loadedMovie_;
     uint32_t current_ = 0;
     bool playing_ = true;
     bool started_ = false;

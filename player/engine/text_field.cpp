@@ -12,7 +12,7 @@ constexpr double kGutter = 40; // two pixels of twips around the text, as the re
 
 } // namespace
 
-TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d)
+TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d, const MovieDef& movie)
     : DisplayObject(Kind::Text, s), def(std::move(d)) {
     bounds = def->bounds;
     wordWrap = def->wordWrap;
@@ -24,7 +24,7 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d)
     embedFonts = def->useOutlines;
     editable = !def->readOnly;
     variable = def->variable;
-    const FontDef* font = def->hasFont ? s.Def().Font(def->fontId) : nullptr;
+    const FontDef* font = def->hasFont ? movie.Font(def->fontId) : nullptr;
     baseFormat.face = font ? font->name : def->fontClass.empty() ? "_sans" : def->fontClass;
     baseFormat.bold = font && font->bold;
     baseFormat.italic = font && font->italic;
@@ -73,10 +73,10 @@ void TextFieldObject::SetFormat(const TextFormat& f, size_t begin, size_t end) {
 const FontDef* TextFieldObject::EmbeddedFont(const TextFormat& f) const {
     if (!embedFonts) return nullptr;
     if (def->hasFont && f.face == baseFormat.face) {
-        const FontDef* font = stage_.Def().Font(def->fontId);
+        const FontDef* font = Definitions().Font(def->fontId);
         if (font && !font->glyphs.empty()) return font;
     }
-    return stage_.Def().FontNamed(f.face, f.bold, f.italic);
+    return Definitions().FontNamed(f.face, f.bold, f.italic);
 }
 
 TextMetrics TextFieldObject::MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text) {

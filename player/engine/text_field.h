@@ -13,7 +13,8 @@ namespace axplayer {
 
 class TextFieldObject : public DisplayObject {
 public:
-    TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> def);
+    // `movie` holds the field's font.
+    TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> def, const MovieDef& movie);
     bool LocalBounds(Rect& out) const override;
 
     std::shared_ptr<const EditTextDef> def;

@@ -82,10 +82,8 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
                 run.push_back(field.Shown(text.chars[line.glyphs[end].index]));
             if (!field.EmbeddedFont(f)) {
                 Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x, b.yMin + top + line.ascent);
-                CoverageMask mask;
                 DeviceFont font{f.face, f.size * pixelsPerTwip, f.bold, f.italic};
-                if (canvas->DrawText(font, run, origin.x, origin.y, surface.width, surface.height, mask))
-                    CompositeMask(mask, cx.Apply(f.color), surface);
+                canvas->DrawText(font, run, origin.x, origin.y, cx.Apply(f.color), surface);
             }
             g = end;
         }
