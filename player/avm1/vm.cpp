@@ -574,6 +574,7 @@ void Vm::Collect() {
         work.push_back(t.target.AsObject());
         for (const Value& a : t.args) work.push_back(a.AsObject());
     }
+    if (hostRoots) hostRoots(work);
     // Clips on stage keep their objects.
     for (auto& o : heap_)
         if (o->cls == Object::Class::Clip && static_cast<ClipObject*>(o.get())->Attached()) work.push_back(o.get());

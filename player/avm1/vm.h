@@ -83,6 +83,8 @@ public:
     void Unimplemented(Object* on, const std::string& owner, const std::string& name);
     // Between steps only: nothing may be running.
     void Collect();
+    // Objects the host keeps alive (its text fields' objects).
+    std::function<void(std::vector<Object*>& work)> hostRoots;
     size_t LiveObjects() const { return heap_.size(); }
 
     // ---- built-ins

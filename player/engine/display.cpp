@@ -191,16 +191,20 @@ void Clip::Release() {
     NamesChanged();
 }
 
-void Clip::LoadMovie(std::shared_ptr<const MovieDef> movie) {
+std::shared_ptr<const TimelineDef> Clip::EmptyTimeline() {
     static const auto empty = [] {
         auto t = std::make_shared<TimelineDef>();
         t->frames.emplace_back();
         return t;
     }();
+    return empty;
+}
+
+void Clip::LoadMovie(std::shared_ptr<const MovieDef> movie) {
     Release();
     drawing_.Clear();
     loadedMovie_ = std::move(movie);
-    timeline_ = loadedMovie_ ? std::shared_ptr<const TimelineDef>(loadedMovie_, &loadedMovie_->root) : empty;
+    timeline_ = loadedMovie_ ? std::shared_ptr<const TimelineDef>(loadedMovie_, &loadedMovie_->root) : EmptyTimeline();
     started_ = false;
     playing_ = true;
     Start();

@@ -17,6 +17,7 @@ namespace axplayer {
 
 class Clip;
 class ButtonObject;
+class TextFieldObject;
 
 // What display objects need from the player that owns them.
 class Stage {
@@ -45,6 +46,8 @@ public:
     virtual void ClipRemoved(Clip* clip) = 0;
     // A StartSound or SoundStreamBlock command of the clip's frame.
     virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
+    // The script object of a text field.
+    virtual avm1::Value FieldValue(TextFieldObject& field) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -164,6 +167,8 @@ public:
     // keeps its name, depth, place and clip events.
     void LoadMovie(std::shared_ptr<const MovieDef> movie);
     const MovieDef* LoadedMovie() const { return loadedMovie_.get(); }
+    // Removes what is at the depth (a field removeTextField takes away).
+    void RemoveChildAt(int depth) { RemoveDepth(depth); }
     bool LocalBounds(Rect& out) const override;
 
     // The onClipEvent handlers of its PlaceObject record, if any.
@@ -173,6 +178,8 @@ public:
     ScriptTarget* ParentTarget() override { return parent; }
     ScriptTarget* RootTarget() override;
     ScriptTarget* ChildTarget(const std::string& instanceName) override;
+    avm1::Value ChildValue(avm1::Vm& vm, const std::string& instanceName) override;
+    avm1::Value CreateTextField(avm1::Vm& vm, const std::string& newName, int depth, const avm1::Box& box) override;
     void NamedChildren(std::vector<ScriptTarget*>& out) override;
     std::string InstanceName() const override { return name; }
     std::string DotPath() const override;
@@ -222,6 +229,8 @@ private:
         // A clip placed again when going back keeps its onClipEvent handlers.
         std::shared_ptr<const avm1::ClipActions> clipActions;
     };
+    // A timeline of one empty frame (empty clips, unloaded movies).
+    static std::shared_ptr<const TimelineDef> EmptyTimeline();
     void ApplyFrame(uint32_t frame, bool queueActions);
     void Place(const PlaceCommand& p);
     void RemoveDepth(int depth);

@@ -15,6 +15,7 @@
 #include "engine/movie_sounds.h"
 #include "engine/player_diagnostics.h"
 #include "engine/text_field_host.h"
+#include "engine/text_field_script.h"
 #include "render/effects.h"
 #include "render/shape_renderer.h"
 
@@ -337,11 +338,19 @@ public:
         EnsureStarted();
         if (!target.pixels || target.width <= 0 || target.height <= 0) return;
         double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
-        bool noScale = StageSetting("scaleMode") == "noscale";
-        double s = noScale ? 1 / kTwipsPerPixel : std::min(target.width / vw, target.height / vh);
-        double left = (target.width - vw * s) / 2, top = (target.height - vh * s) / 2;
-        if (noScale) NoScaleLayout(target, vw * s, vh * s, left, top);
-        view_ = {s, 0, 0, s, left - viewRect_.xMin * s, top - viewRect_.yMin * s};
+        // showAll (the default) fits the whole movie, noBorder fills the
+        // surface cutting what overflows, exactFit stretches, noScale keeps
+        // the movie's size.
+        const std::string scaleMode = StageSetting("scaleMode");
+        const bool noScale = scaleMode == "noscale";
+        double sx = std::min(target.width / vw, target.height / vh);
+        if (noScale) sx = 1 / kTwipsPerPixel;
+        if (scaleMode == "noborder") sx = std::max(target.width / vw, target.height / vh);
+        double sy = scaleMode == "exactfit" ? target.height / vh : sx;
+        if (scaleMode == "exactfit") sx = target.width / vw;
+        double left = (target.width - vw * sx) / 2, top = (target.height - vh * sy) / 2;
+        if (noScale) NoScaleLayout(target, vw * sx, vh * sy, left, top);
+        view_ = {sx, 0, 0, sy, left - viewRect_.xMin * sx, top - viewRect_.yMin * sy};
         if (opaque) {
             uint32_t bg = 0xff000000u | info_.backgroundRgb;
             for (int y = 0; y < target.height; ++y) {
@@ -405,6 +414,7 @@ public:
         if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
     }
     void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
+    avm1::Value FieldValue(TextFieldObject& field) override { return fieldScripts_.ValueOf(field); }
     bool AdmitObject() override {
         if (objects_ >= kMaxObjects) {
             if (!objectCapReported_)
@@ -931,6 +941,7 @@ private:
     const MovieDef* drawnMovie_ = nullptr;
     MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
     TextFieldHost fields_{vm_};
+    TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
 
     Point mouse_;
     std::weak_ptr<ButtonObject> hover_, pressed_;

@@ -15,6 +15,7 @@ constexpr double kGutter = 40; // two pixels of twips around the text, as the re
 TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d, const MovieDef& movie)
     : DisplayObject(Kind::Text, s), def(std::move(d)) {
     bounds = def->bounds;
+    autoSize = def->autoSize ? AutoSize::Left : AutoSize::None;
     wordWrap = def->wordWrap;
     multiline = def->multiline;
     password = def->password;
@@ -127,7 +128,7 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         i = end;
     }
     double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
-    bool wrap = wordWrap && multiline && !def->autoSize;
+    bool wrap = wordWrap && multiline && autoSize == AutoSize::None;
     double top = 0;
     auto finish = [&](Line& line, size_t from) {
         if (line.ascent == 0 && line.descent == 0) {
@@ -181,10 +182,19 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         line.descent = std::max(line.descent, descent[i]);
     }
     finish(line, lineStart);
-    if (def->autoSize) {
+    if (autoSize != AutoSize::None) {
         double width = 0;
         for (const Line& l : lines_) width = std::max(width, l.width);
-        if (!wordWrap) bounds.xMax = bounds.xMin + int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+        if (!wordWrap) {
+            const auto fitted = int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+            if (autoSize == AutoSize::Left) bounds.xMax = bounds.xMin + fitted;
+            if (autoSize == AutoSize::Right) bounds.xMin = bounds.xMax - fitted;
+            if (autoSize == AutoSize::Center) {
+                const int32_t centre = bounds.xMin + (bounds.xMax - bounds.xMin) / 2;
+                bounds.xMin = centre - fitted / 2;
+                bounds.xMax = bounds.xMin + fitted;
+            }
+        }
         bounds.yMax = bounds.yMin + int32_t(top + 2 * kGutter);
     }
     return lines_;

@@ -19,6 +19,11 @@ public:
 
     std::shared_ptr<const EditTextDef> def;
     Rect bounds; // the box; autoSize changes it
+    // Which edge stays when autoSize fits the box to the text.
+    enum class AutoSize { None, Left, Center, Right };
+    AutoSize autoSize;
+    // Lays the text out again after a property that shapes it changed.
+    void Invalidate() { Changed(); }
     bool wordWrap, multiline, password, html, selectable, border, embedFonts;
     bool editable;
     std::string variable;

@@ -291,5 +291,58 @@ TEST(Avm1Library, DrawingApiPaintsIntoTheClip) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A field made by createTextField is a TextField: its properties read and
+// write the field, TextFormat objects carry formats both ways, and
+// removeTextField takes it away.
+TEST(Avm1Library, TextFieldsAndTextFormatsReadAndWriteTheField) {
+    const std::string made = Statement(
+        Call(Path("this"), "createTextField", {Str("label"), Lit("1"), Lit("10"), Lit("20"), Lit("100"), Lit("30")}));
+    struct Case {
+        std::string script;
+        Lines traces;
+    };
+    const Case cases[] = {
+        {Print(Path("label._x")) + Print(Path("label._y")) + Print(Path("label._width")) + Print(Path("label.type")) +
+             Print(Path("label._name")) + Print(Path("label.autoSize")) + Print(Path("label.text")),
+         {"10", "20", "100", "dynamic", "label", "none", ""}},
+        {SetMem(Path("label"), "text", Str("Hello")) + Print(Path("label.text")) + Print(Path("label.length")) +
+             SetMem(Path("label"), "autoSize", Lit("true")) + Print(Path("label.autoSize")) +
+             SetMem(Path("label"), "autoSize", Str("CENTER")) + Print(Path("label.autoSize")),
+         {"Hello", "5", "left", "center"}},
+        {SetMem(Path("label"), "text", Str("Hello")) +
+             SetVar("f", New("TextFormat", {Str("Arial"), Lit("20"), Lit("16711680"), Lit("true")})) +
+             Print(Path("f.italic")) + Statement(Call(Path("label"), "setTextFormat", {Path("f")})) +
+             SetVar("g", Call(Path("label"), "getTextFormat")) + Print(Path("g.font")) + Print(Path("g.size")) +
+             Print(Path("g.color")) + Print(Path("g.bold")) + Print(Path("g.italic")),
+         {"null", "Arial", "20", "16711680", "true", "false"}},
+        {SetMem(Path("label"), "textColor", Lit("65280")) + Print(Path("label.textColor")) +
+             SetMem(Path("label"), "type", Str("input")) + Print(Path("label.type")) +
+             Print(Path("label") + Path("TextField") + "InstanceOf\n"),
+         {"65280", "input", "true"}},
+        {Statement(Call(Path("label"), "removeTextField")) + Print(Path("label")), {"undefined"}},
+    };
+    for (const Case& c : cases) {
+        Played r(OneScript(made + c.script));
+        r.Frames(1);
+        EXPECT_EQ(r.traces, c.traces) << c.script;
+        EXPECT_EQ(r.Problems(), "") << c.script;
+    }
+}
+
+// autoSize fits the box to the text: its width follows the text, and
+// without autoSize the box keeps the size it was given.
+TEST(Avm1Library, AutoSizeFitsTheBoxToTheText) {
+    const std::string script =
+        Statement(
+            Call(Path("this"), "createTextField", {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("300"), Lit("100")})) +
+        SetMem(Path("t"), "text", Str("Hi")) + Print(Path("t._width")) + SetMem(Path("t"), "autoSize", Str("left")) +
+        Print(Path("t._width") + Lit("300") + "Less2\n") + SetMem(Path("t"), "text", Str("Hi there, more text")) +
+        Print(Path("t._width") + Lit("100") + "Greater\n") + Print(Path("t._height") + Lit("100") + "Less2\n");
+    Played r(OneScript(script));
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"300", "true", "true", "true"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
 } // namespace
 } // namespace axplayer

@@ -196,6 +196,32 @@ TEST(Avm1Timeline, DropTargetIsTheClipUnderTheDraggedOne) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// The other scale modes on a surface twice as wide as the movie: showAll
+// fits it whole and centred, exactFit stretches it, noBorder fills the
+// surface and cuts what overflows.
+TEST(Avm1Timeline, ScaleModesPlaceTheMovieInTheSurface) {
+    struct Case {
+        const char* mode;
+        bool at60x50, at100x10, at80x50; // whether the box covers the pixel
+    };
+    for (const Case c : {Case{"showAll", false, false, true}, Case{"exactFit", true, false, true},
+                         Case{"noBorder", true, true, true}}) {
+        swfgen::Movie m(100, 100, 10, 8);
+        swfgen::Shape box;
+        box.Rect(25, 25, 50, 50, box.SolidFill({200, 0, 0}));
+        m.Place(1, m.DefineShape(box)).Script(SetMem(Path("Stage"), "scaleMode", Str(c.mode)) + "Stop\n");
+        m.ShowFrame();
+        Played r(m);
+        r.Frames(1);
+        Canvas shown = Render(*r.player, 200, 100);
+        const auto covered = [&](int x, int y) { return shown.At(x, y) == 0xFFC80000u; };
+        EXPECT_EQ(covered(60, 50), c.at60x50) << c.mode;
+        EXPECT_EQ(covered(100, 10), c.at100x10) << c.mode;
+        EXPECT_EQ(covered(80, 50), c.at80x50) << c.mode;
+        EXPECT_EQ(r.Problems(), "");
+    }
+}
+
 // With scaleMode "noScale" the movie keeps its size, placed by Stage.align,
 // Stage.width and height are the host's, and a new size broadcasts
 // onResize on the next frame.
