@@ -22,6 +22,7 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d,
     html = def->html;
     selectable = !def->noSelect;
     border = def->border;
+    background = def->border;
     embedFonts = def->useOutlines;
     editable = !def->readOnly;
     variable = def->variable;

@@ -25,6 +25,9 @@ public:
     // Lays the text out again after a property that shapes it changed.
     void Invalidate() { Changed(); }
     bool wordWrap, multiline, password, html, selectable, border, embedFonts;
+    // The box's fill and outline (the tag's border flag asks for both).
+    bool background;
+    Rgba backgroundColor{255, 255, 255, 255}, borderColor{0, 0, 0, 255};
     bool editable;
     std::string variable;
     // The variable's value last seen or set, for binding both ways.

@@ -83,6 +83,12 @@ bool FieldScriptObject::GetSpecial(avm1::Vm& vm, const std::string& name, Value&
         out = Value::String(AutoSizeName(f.autoSize));
     else if (is("border"))
         out = Value::Bool(f.border);
+    else if (is("background"))
+        out = Value::Bool(f.background);
+    else if (is("backgroundColor"))
+        out = Value::Number(Rgb(f.backgroundColor));
+    else if (is("borderColor"))
+        out = Value::Number(Rgb(f.borderColor));
     else if (is("wordWrap"))
         out = Value::Bool(f.wordWrap);
     else if (is("multiline"))
@@ -155,6 +161,14 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
         f.Invalidate();
     } else if (is("border")) {
         flag(f.border);
+    } else if (is("background")) {
+        flag(f.background);
+    } else if (is("backgroundColor")) {
+        f.backgroundColor = FromRgb(ColourOf(vm, v), 255);
+        f.Invalidate();
+    } else if (is("borderColor")) {
+        f.borderColor = FromRgb(ColourOf(vm, v), 255);
+        f.Invalidate();
     } else if (is("wordWrap")) {
         flag(f.wordWrap);
     } else if (is("multiline")) {

@@ -329,6 +329,28 @@ TEST(Avm1Library, TextFieldsAndTextFormatsReadAndWriteTheField) {
     }
 }
 
+// A script-made bubble: background and border in the colours the script
+// gives, drawn in the field's box.
+TEST(Avm1Library, TextFieldBackgroundAndBorderTakeTheirColours) {
+    const std::string script =
+        Statement(
+            Call(Path("this"), "createTextField", {Str("t"), Lit("1"), Lit("10"), Lit("10"), Lit("50"), Lit("30")})) +
+        SetMem(Path("t"), "background", Lit("true")) + SetMem(Path("t"), "backgroundColor", Lit("0xFFFF00")) +
+        SetMem(Path("t"), "border", Lit("true")) + SetMem(Path("t"), "borderColor", Lit("0x0000FF")) +
+        Print(Path("t.backgroundColor")) + Print(Path("t.borderColor"));
+    Played r(OneScript(script));
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"16776960", "255"}));
+    Canvas shown = Render(*r.player, 200, 200);
+    EXPECT_EQ(shown.At(30, 25), 0xFFFFFF00u);
+    EXPECT_EQ(shown.At(5, 5), Canvas::kSentinel);
+    bool blueEdge = false;
+    // The outline is a hairline on the box's edge, half on each pixel beside it.
+    for (int x = 8; x < 13; ++x) blueEdge |= Blue(shown.At(x, 25)) > 0x80 && Red(shown.At(x, 25)) < 0x40;
+    EXPECT_TRUE(blueEdge);
+    EXPECT_EQ(r.Problems(), "");
+}
+
 // autoSize fits the box to the text: its width follows the text, and
 // without autoSize the box keeps the size it was given.
 TEST(Avm1Library, AutoSizeFitsTheBoxToTheText) {
