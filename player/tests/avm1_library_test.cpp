@@ -351,6 +351,40 @@ TEST(Avm1Library, TextFieldBackgroundAndBorderTakeTheirColours) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A field's object outlives the collector while the field lives: what a
+// script put on it is still there after a frame that made much garbage.
+TEST(Avm1Library, FieldObjectsSurviveTheCollector) {
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(Statement(Call(Path("this"), "createTextField",
+                            {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("50"), Lit("20")})) +
+             SetMem(Path("t"), "note", Str("kept")) + SetMem(Path("t"), "text", Str("shown")) + R"(
+        Push "i", 0
+        SetVariable
+      top:
+        Push "i"
+        GetVariable
+        Push 60000
+        Less2
+        Not
+        If done
+        Push 0
+        InitObject
+        Pop
+        Push "i", "i"
+        GetVariable
+        Increment
+        SetVariable
+        Jump top
+      done:
+    )");
+    m.ShowFrame();
+    m.Script(Print(Path("t.note")) + Print(Path("t.text")) + "Stop\n").ShowFrame();
+    Played r(m);
+    r.Frames(2);
+    EXPECT_EQ(r.traces, (Lines{"kept", "shown"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
 // autoSize fits the box to the text: its width follows the text, and
 // without autoSize the box keeps the size it was given.
 TEST(Avm1Library, AutoSizeFitsTheBoxToTheText) {
