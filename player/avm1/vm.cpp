@@ -449,9 +449,16 @@ void Vm::RunBlock(std::span<const uint8_t> code, ScriptTarget* clip) {
 }
 
 bool Vm::CallHandler(ScriptTarget* clip, const std::string& name, std::span<const Value> args) {
+    return CallHandlerIn(clip, ClipValue(clip), name, args);
+}
+
+bool Vm::CallHandler(Object* self, const std::string& name, std::span<const Value> args) {
+    return self && CallHandlerIn(nullptr, Value::From(self), name, args);
+}
+
+bool Vm::CallHandlerIn(ScriptTarget* clip, const Value& self, const std::string& name, std::span<const Value> args) {
     bool called = false;
     Guarded(clip, [&] {
-        Value self = ClipValue(clip);
         bool found;
         Value fn = Lookup(self.AsObject(), self, name, found);
         if (!dynamic_cast<FunctionObject*>(fn.AsObject())) return;

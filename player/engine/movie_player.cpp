@@ -91,6 +91,10 @@ public:
         root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
         view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
         renderer_.bitmaps = [this](uint16_t id) { return BitmapsOf(drawnMovie_).Get(id); };
+        fields_.Changed = [this](TextFieldObject& field) {
+            const avm1::Value self = fieldScripts_.ValueOf(field);
+            vm_.CallHandler(self.AsObject(), "onChanged", {&self, 1});
+        };
         for (const auto& p : def_->problems) AddProblem(p);
     }
 

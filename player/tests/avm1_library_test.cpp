@@ -385,6 +385,28 @@ TEST(Avm1Library, FieldObjectsSurviveTheCollector) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A key that changes an input field calls its onChanged with the field;
+// a key that changes nothing does not.
+TEST(Avm1Library, TypedKeysCallTheFieldsOnChanged) {
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(Statement(Call(Path("this"), "createTextField",
+                            {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("100"), Lit("20")})) +
+             SetMem(Path("t"), "type", Str("input")) + Path("t") + Str("onChanged") +
+             "DefineFunction \"\" (\"f\") {\n" + Print(Str("changed ") + Path("f.text") + "Add2\n") + "}\nSetMember\n" +
+             "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    Render(*r.player, 100, 100);
+    r.player->Mouse(MouseEvent::LeftDown, 10, 10);
+    r.player->Mouse(MouseEvent::LeftUp, 10, 10);
+    r.player->KeyDown('H', 'H');
+    r.player->KeyDown('I', 'I');
+    r.player->KeyDown(0x25, 0); // left: the text stays
+    EXPECT_EQ(r.traces, (Lines{"changed H", "changed HI"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
 // autoSize fits the box to the text: its width follows the text, and
 // without autoSize the box keeps the size it was given.
 TEST(Avm1Library, AutoSizeFitsTheBoxToTheText) {
