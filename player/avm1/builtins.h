@@ -26,6 +26,11 @@ void InstallSoundBuiltins(Vm& vm);                      // Sound
 using NativeMethod = Vm::NativeMethodEntry;
 
 inline Value Arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
+// The send method argument of the loading functions: "GET", "POST" or none.
+inline SendMethod SendMethodOf(Vm& vm, const Value& v) {
+    std::string m = vm.ToString(v);
+    return EqualsNoCase(m, "GET") ? SendMethod::Get : EqualsNoCase(m, "POST") ? SendMethod::Post : SendMethod::None;
+}
 // load(url) of LoadVars and XML: reads the url through the host and calls
 // self.onData(text) on the next frame.
 Value LoadText(Vm& vm, const Value& self, std::span<const Value> args);

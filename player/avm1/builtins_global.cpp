@@ -1,5 +1,5 @@
 // Functions of the global object: number parsing, escaping, intervals and
-// timeouts, and the player's version.
+// timeouts, the player's version, and loading movies into clips and levels.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +123,35 @@ Value GetVersion(Vm&, const Value&, std::span<const Value>) { return Value::Stri
 
 Value Nothing(Vm&, const Value&, std::span<const Value>) { return {}; }
 
+// A clip, or a path from the root; a level by number.
+std::string ClipPath(Vm& vm, const Value& v) {
+    ScriptTarget* t = vm.TargetOf(v);
+    return t ? t->DotPath() : vm.ToString(v);
+}
+std::string LevelPath(Vm& vm, const Value& v) {
+    double n = vm.ToNumber(v);
+    return "_level" + std::to_string(std::isfinite(n) && n >= 0 && n < 16e6 ? int(n) : 0);
+}
+
+// loadMovie(url, target[, method]), loadMovieNum(url, level[, method]),
+// unloadMovie(target), unloadMovieNum(level): an empty url unloads.
+Value LoadMovie(Vm& vm, const Value&, std::span<const Value> args) {
+    vm.host.LoadMovie(vm.ToString(Arg(args, 0)), ClipPath(vm, Arg(args, 1)), SendMethodOf(vm, Arg(args, 2)));
+    return {};
+}
+Value LoadMovieNum(Vm& vm, const Value&, std::span<const Value> args) {
+    vm.host.LoadMovie(vm.ToString(Arg(args, 0)), LevelPath(vm, Arg(args, 1)), SendMethodOf(vm, Arg(args, 2)));
+    return {};
+}
+Value UnloadMovie(Vm& vm, const Value&, std::span<const Value> args) {
+    vm.host.LoadMovie("", ClipPath(vm, Arg(args, 0)), SendMethod::None);
+    return {};
+}
+Value UnloadMovieNum(Vm& vm, const Value&, std::span<const Value> args) {
+    vm.host.LoadMovie("", LevelPath(vm, Arg(args, 0)), SendMethod::None);
+    return {};
+}
+
 } // namespace
 
 void InstallGlobalFunctions(Vm& vm) {
@@ -141,12 +170,15 @@ void InstallGlobalFunctions(Vm& vm) {
         {"getTimer", GetTimer},
         {"getVersion", GetVersion},
         {"updateAfterEvent", Nothing},
+        {"loadMovie", LoadMovie},
+        {"loadMovieNum", LoadMovieNum},
+        {"unloadMovie", UnloadMovie},
+        {"unloadMovieNum", UnloadMovieNum},
     };
     vm.Methods(g, fns);
     g->Put("NaN", Value::Number(std::nan("")), prop::DontEnum);
     g->Put("Infinity", Value::Number(HUGE_VAL), prop::DontEnum);
-    for (const char* name : {"loadMovie", "loadMovieNum", "unloadMovie", "unloadMovieNum", "showRedrawRegions"})
-        vm.Unimplemented(g, "_global", name);
+    vm.Unimplemented(g, "_global", "showRedrawRegions");
 }
 
 } // namespace axplayer::avm1

@@ -84,6 +84,15 @@ Value CreateEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> arg
     return made ? vm.ClipValue(made) : Value();
 }
 
+// createTextField(name, depth, x, y, width, height)
+Value CreateTextField(Vm& vm, const Value& self, std::span<const Value> args) {
+    ScriptTarget* t = Clip(vm, self);
+    if (!t || args.size() < 6) return {};
+    const Box box{vm.ToNumber(args[2]), vm.ToNumber(args[2]) + vm.ToNumber(args[4]), vm.ToNumber(args[3]),
+                  vm.ToNumber(args[3]) + vm.ToNumber(args[5])};
+    return t->CreateTextField(vm, vm.ToString(args[0]), Depth(vm, args[1]), box);
+}
+
 Value RemoveMovieClip(Vm& vm, const Value& self, std::span<const Value>) {
     if (ScriptTarget* t = Clip(vm, self)) t->RemoveSelf();
     return {};
@@ -180,20 +189,20 @@ Value GetUrl(Vm& vm, const Value&, std::span<const Value> args) {
     return {};
 }
 
-SendMethod Method(Vm& vm, const Value& v) {
-    std::string m = vm.ToString(v);
-    return EqualsNoCase(m, "GET") ? SendMethod::Get : EqualsNoCase(m, "POST") ? SendMethod::Post : SendMethod::None;
-}
-
 Value LoadVariables(Vm& vm, const Value& self, std::span<const Value> args) {
     if (ScriptTarget* t = Clip(vm, self))
-        vm.host.LoadVariables(vm.ToString(Arg(args, 0)), t->DotPath(), Method(vm, Arg(args, 1)));
+        vm.host.LoadVariables(vm.ToString(Arg(args, 0)), t->DotPath(), SendMethodOf(vm, Arg(args, 1)));
     return {};
 }
 
 Value LoadMovie(Vm& vm, const Value& self, std::span<const Value> args) {
     if (ScriptTarget* t = Clip(vm, self))
-        vm.host.LoadMovie(vm.ToString(Arg(args, 0)), t->DotPath(), Method(vm, Arg(args, 1)));
+        vm.host.LoadMovie(vm.ToString(Arg(args, 0)), t->DotPath(), SendMethodOf(vm, Arg(args, 1)));
+    return {};
+}
+
+Value UnloadMovie(Vm& vm, const Value& self, std::span<const Value>) {
+    if (ScriptTarget* t = Clip(vm, self)) vm.host.LoadMovie("", t->DotPath(), SendMethod::None);
     return {};
 }
 
@@ -221,6 +230,7 @@ void InstallClipBindings(Vm& vm) {
         {"attachMovie", AttachMovie},
         {"duplicateMovieClip", DuplicateMovieClip},
         {"createEmptyMovieClip", CreateEmptyMovieClip},
+        {"createTextField", CreateTextField},
         {"removeMovieClip", RemoveMovieClip},
         {"getDepth", GetDepth},
         {"getNextHighestDepth", GetNextHighestDepth},
@@ -236,6 +246,7 @@ void InstallClipBindings(Vm& vm) {
         {"getURL", GetUrl},
         {"loadVariables", LoadVariables},
         {"loadMovie", LoadMovie},
+        {"unloadMovie", UnloadMovie},
         {"setMask", SetMask},
     };
     vm.Methods(p, fns);
@@ -243,14 +254,13 @@ void InstallClipBindings(Vm& vm) {
     p->Put("useHandCursor", Value::Bool(true), prop::DontEnum);
     InstallDrawingBindings(vm, p);
     // Text fields, masks and sounds arrive with their issues.
-    for (const char* name : {"createTextField", "attachAudio", "unloadMovie", "getSWFVersion", "getInstanceAtDepth",
-                             "getTextSnapshot", "attachBitmap"})
+    for (const char* name : {"attachAudio", "getSWFVersion", "getInstanceAtDepth", "getTextSnapshot", "attachBitmap"})
         vm.Unimplemented(p, "MovieClip", name);
     DefineClass(
         vm, "MovieClip", [](Vm&, const Value&, std::span<const Value>) { return Value(); }, p);
     // Classes of later issues: constructing one is reported by name.
-    for (const char* cls : {"TextField", "LocalConnection", "TextFormat", "NetConnection", "NetStream", "Video",
-                            "Camera", "Microphone", "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
+    for (const char* cls : {"LocalConnection", "NetConnection", "NetStream", "Video", "Camera", "Microphone",
+                            "PrintJob", "XMLSocket", "Button", "Accessibility"}) {
         FunctionObject* f = vm.NewNative([](Vm&, const Value&, std::span<const Value>) { return Value(); }, cls);
         f->isStub = true;
         vm.global->Put(cls, Value::From(f), prop::DontEnum);

@@ -216,6 +216,10 @@ bool ClipObject::GetSpecial(Vm& vm, const std::string& name, Value& out) {
         out = vm.ClipValue(child);
         return true;
     }
+    if (Value other = t->ChildValue(vm, name); !other.IsUndefined()) {
+        out = other;
+        return true;
+    }
     return false;
 }
 

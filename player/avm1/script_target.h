@@ -13,6 +13,7 @@
 namespace axplayer::avm1 {
 
 class ClipObject;
+class Vm;
 
 // Property numbers as GetProperty/SetProperty use them.
 enum ClipProperty {
@@ -102,6 +103,11 @@ public:
     virtual ScriptTarget* ParentTarget() = 0; // null for the root
     virtual ScriptTarget* RootTarget() = 0;
     virtual ScriptTarget* ChildTarget(const std::string& instanceName) = 0;
+    // A named child that is no clip (a text field): its script value, or
+    // undefined when there is none.
+    virtual Value ChildValue(Vm&, const std::string&) { return {}; }
+    // createTextField: the new field's script value; undefined when none was made.
+    virtual Value CreateTextField(Vm&, const std::string&, int, const Box&) { return {}; }
     virtual void NamedChildren(std::vector<ScriptTarget*>& out) = 0;
     virtual std::string InstanceName() const = 0;
     // "_level0.a.b"

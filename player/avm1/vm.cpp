@@ -449,9 +449,16 @@ void Vm::RunBlock(std::span<const uint8_t> code, ScriptTarget* clip) {
 }
 
 bool Vm::CallHandler(ScriptTarget* clip, const std::string& name, std::span<const Value> args) {
+    return CallHandlerIn(clip, ClipValue(clip), name, args);
+}
+
+bool Vm::CallHandler(Object* self, const std::string& name, std::span<const Value> args) {
+    return self && CallHandlerIn(nullptr, Value::From(self), name, args);
+}
+
+bool Vm::CallHandlerIn(ScriptTarget* clip, const Value& self, const std::string& name, std::span<const Value> args) {
     bool called = false;
     Guarded(clip, [&] {
-        Value self = ClipValue(clip);
         bool found;
         Value fn = Lookup(self.AsObject(), self, name, found);
         if (!dynamic_cast<FunctionObject*>(fn.AsObject())) return;
@@ -574,6 +581,7 @@ void Vm::Collect() {
         work.push_back(t.target.AsObject());
         for (const Value& a : t.args) work.push_back(a.AsObject());
     }
+    if (hostRoots) hostRoots(work);
     // Clips on stage keep their objects.
     for (auto& o : heap_)
         if (o->cls == Object::Class::Clip && static_cast<ClipObject*>(o.get())->Attached()) work.push_back(o.get());

@@ -83,6 +83,8 @@ public:
     void Unimplemented(Object* on, const std::string& owner, const std::string& name);
     // Between steps only: nothing may be running.
     void Collect();
+    // Objects the host keeps alive (its text fields' objects).
+    std::function<void(std::vector<Object*>& work)> hostRoots;
     size_t LiveObjects() const { return heap_.size(); }
 
     // ---- built-ins
@@ -150,6 +152,8 @@ public:
     void RunBlock(std::span<const uint8_t> code, ScriptTarget* clip);
     // Calls clip[name](args) when it is a function; false when there is none.
     bool CallHandler(ScriptTarget* clip, const std::string& name, std::span<const Value> args = {});
+    // The same for an object that is no clip (a text field's).
+    bool CallHandler(Object* self, const std::string& name, std::span<const Value> args = {});
     // Calls name(args) on every listener added to `source` (Key, Mouse, Stage).
     void Broadcast(Object* source, const std::string& name, std::span<const Value> args = {});
     // Runs the setInterval and setTimeout callbacks that are due.
@@ -209,6 +213,8 @@ private:
     void Mark(std::vector<Object*>& work);
     static size_t EstimateBytes(const Object& o);
     // Runs `body`, turning what a script throws into a report.
+    // Calls self[name](args) if it is a function, guarded as a handler of `clip`'s.
+    bool CallHandlerIn(ScriptTarget* clip, const Value& self, const std::string& name, std::span<const Value> args);
     template <class F> void Guarded(ScriptTarget* clip, F&& body);
 
     std::vector<std::unique_ptr<Object>> heap_;

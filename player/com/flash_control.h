@@ -18,6 +18,7 @@
 #include "engine/movie_player.h"
 #include "flash_events.h"
 #include "frame_picture.h"
+#include "gdi_canvas.h"
 #include "routed_window.h"
 #include "shockwave_flash.h"
 
@@ -255,7 +256,8 @@ private:
 
     // flash_view.cpp: drawing.
     void DrawInto(HDC dc, RECT bounds);
-    void RenderPixels(uint32_t* topLeft, int width, int height, int strideWords);
+    // Draws the movie over the target's pixels.
+    void RenderFrame(FrameDib& target);
     PixelRect RedrawPicture(int width, int height);
     // The part (in picture pixels) of the picture over the pixels at topLeft.
     void CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const;
@@ -270,6 +272,8 @@ private:
     WaveOutAudio audio_;
     std::unique_ptr<MoviePlayer> player_;
     FramePicture picture_; // the current frame at the control's size
+    FrameDib scratch_;     // frames drawn at another size or for another DC
+    std::shared_ptr<GdiCanvas> canvas_ = std::make_shared<GdiCanvas>();
     std::vector<uint8_t> movieBytes_;
     std::vector<std::pair<std::string, std::string>> pendingVariables_;
     long readyState_ = READYSTATE_COMPLETE;

@@ -10,7 +10,6 @@
 #include "base/unique_handle.h"
 #include "com_guard.h"
 #include "flash_control.h"
-#include "gdi_canvas.h"
 #include "wide_text.h"
 
 namespace axplayer {
@@ -137,7 +136,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     // Key.isDown asks the system, as the player does, so the host's key
     // redirections apply.
     player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
-    player->Device = std::make_shared<GdiCanvas>();
+    player->Device = canvas_;
     player->KeyToggled = [](int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; };
     player->SetLoop(loop_);
     for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);

@@ -9,8 +9,6 @@
 namespace axplayer {
 namespace {
 
-using UniqueBitmap = ax::UniqueHandle<ax::SimpleHandleTraits<HBITMAP, nullptr, ::DeleteObject>>;
-
 constexpr uint32_t kMovieDefaultBackground = 0xFFFFFF;
 
 // Tests count the draws from outside the process: AX_DRAW_COUNTER names a
@@ -85,18 +83,17 @@ int FlashControl::EngineQuality() const {
 
 // Pixels are premultiplied 0xAARRGGBB words: an opaque window mode paints the
 // background first, a transparent one leaves what the movie does not cover.
-void FlashControl::RenderPixels(uint32_t* topLeft, int width, int height, int strideWords) {
-    if (Opaque()) {
-        uint32_t background = BackgroundArgb();
-        for (int y = 0; y < height; ++y)
-            std::fill_n(topLeft + static_cast<ptrdiff_t>(y) * strideWords, width, background);
-    }
-    if (player_) player_->Render(Surface{topLeft, width, height, strideWords}, false, EngineQuality());
+void FlashControl::RenderFrame(FrameDib& target) {
+    const int width = target.Width(), height = target.Height();
+    if (Opaque()) std::fill_n(target.Bits(), static_cast<size_t>(width) * height, BackgroundArgb());
+    if (!player_) return;
+    GdiCanvas::FrameScope deviceDrawing(*canvas_, target);
+    player_->Render(Surface{target.Bits(), width, height, width}, false, EngineQuality());
 }
 
 PixelRect FlashControl::RedrawPicture(int width, int height) {
     if (player_) player_->NeedsRedraw = false;
-    return picture_.Redraw(width, height, [this](uint32_t* pixels, int w, int h) { RenderPixels(pixels, w, h, w); });
+    return picture_.Redraw(width, height, [this](FrameDib& target) { RenderFrame(target); });
 }
 
 void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const {
@@ -107,8 +104,10 @@ void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, const R
             std::copy(src + part.left, src + part.right, dst + part.left);
             continue;
         }
+        // Pixels GDI wrote (device text, hairlines) carry alpha 0 with their
+        // colour: they reach the container as they are, as if drawn there.
         for (int x = part.left; x < part.right; ++x)
-            if (src[x]) dst[x] = BlendOver(src[x], dst[x]);
+            if (src[x]) dst[x] = src[x] >> 24 ? BlendOver(src[x], dst[x]) : src[x];
     }
 }
 
@@ -152,50 +151,35 @@ void FlashControl::DrawInto(HDC dc, RECT bounds) {
                 CompositePicture(row(bounds.top) + bounds.left, rowStep, part);
                 return;
             }
-            RenderPixels(row(bounds.top) + bounds.left, width, height, rowStep);
-            return;
         }
-        // The movie reaches past the bitmap: draw it whole, keep the visible part.
-        std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
-        auto copyVisible = [&](bool toFrame) {
-            for (int y = visible.top; y < visible.bottom; ++y) {
-                uint32_t* target = row(y) + visible.left;
-                uint32_t* local =
-                    frame.data() + static_cast<size_t>(y - bounds.top) * width + (visible.left - bounds.left);
-                if (toFrame)
-                    std::copy_n(target, visible.right - visible.left, local);
-                else
-                    std::copy_n(local, visible.right - visible.left, target);
-            }
-        };
-        copyVisible(true);
-        RenderPixels(frame.data(), width, height, width);
-        copyVisible(false);
+        // Another size, or the movie reaches past the bitmap: drawn whole
+        // over what the bitmap shows, the visible part kept.
+        if (!scratch_.Reserve(width, height)) return;
+        std::fill_n(scratch_.Bits(), static_cast<size_t>(width) * height, 0u);
+        const int visibleWidth = visible.right - visible.left;
+        for (int y = visible.top; y < visible.bottom; ++y)
+            std::copy_n(row(y) + visible.left, visibleWidth,
+                        scratch_.Row(y - bounds.top) + (visible.left - bounds.left));
+        RenderFrame(scratch_);
+        ::GdiFlush();
+        for (int y = visible.top; y < visible.bottom; ++y)
+            std::copy_n(scratch_.Row(y - bounds.top) + (visible.left - bounds.left), visibleWidth,
+                        row(y) + visible.left);
         return;
     }
 
-    // Any other DC: through a 32-bit DIB section of our own, starting from
-    // what the DC shows where it can be read back.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ax::UniqueDC memory(::CreateCompatibleDC(dc));
-    if (!bitmap || !memory || !bits) return;
-    ax::ScopedSelectObject select(memory.get(), bitmap.get());
-    bool readable = ::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
-    if (readable) ::BitBlt(memory.get(), 0, 0, width, height, dc, bounds.left, bounds.top, SRCCOPY);
+    // Any other DC: through our own buffer, starting from what the DC shows
+    // where it can be read back.
+    if (!scratch_.Reserve(width, height)) return;
+    std::fill_n(scratch_.Bits(), static_cast<size_t>(width) * height, 0u);
+    if (::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY)
+        ::BitBlt(scratch_.Dc(), 0, 0, width, height, dc, bounds.left, bounds.top, SRCCOPY);
     ::GdiFlush();
-    RenderPixels(static_cast<uint32_t*>(bits), width, height, width);
+    RenderFrame(scratch_);
     // Back in logical units for the target DC.
     RECT logical = bounds;
     ::DPtoLP(dc, reinterpret_cast<POINT*>(&logical), 2);
-    ::BitBlt(dc, logical.left, logical.top, width, height, memory.get(), 0, 0, SRCCOPY);
+    ::BitBlt(dc, logical.left, logical.top, width, height, scratch_.Dc(), 0, 0, SRCCOPY);
 }
 
 STDMETHODIMP FlashControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,

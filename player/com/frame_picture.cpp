@@ -24,19 +24,20 @@ PixelRect ChangedRect(const uint32_t* a, const uint32_t* b, int width, int heigh
 }
 
 PixelRect FramePicture::Redraw(int width, int height, const Renderer& render) {
-    if (width <= 0 || height <= 0) {
+    const bool compare = Holds(width, height);
+    FrameDib& back = buffers_[1 - front_];
+    if (!back.Reserve(width, height)) {
         valid_ = false;
         return {};
     }
-    const bool compare = Holds(width, height);
-    const size_t count = static_cast<size_t>(width) * height;
-    back_.assign(count, 0); // keeps its capacity: no allocation at a steady size
-    render(back_.data(), width, height);
-    std::swap(front_, back_);
-    width_ = width;
-    height_ = height;
+    ::GdiFlush();
+    std::fill_n(back.Bits(), static_cast<size_t>(width) * height, 0u);
+    render(back);
+    ::GdiFlush();
+    front_ = 1 - front_;
     valid_ = true;
-    return compare ? ChangedRect(front_.data(), back_.data(), width, height) : PixelRect{0, 0, width, height};
+    return compare ? ChangedRect(buffers_[front_].Bits(), buffers_[1 - front_].Bits(), width, height)
+                   : PixelRect{0, 0, width, height};
 }
 
 } // namespace axplayer

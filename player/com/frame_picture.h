@@ -3,10 +3,11 @@
 // once per change of the movie, so that a frame that changed nothing visible
 // asks the container for nothing, one that did asks for the changed rectangle
 // only, and Draw composites the picture instead of drawing the movie again.
-// Two buffers, swapped, so that a frame allocates nothing.
+// Two DIB sections, swapped, so that a frame allocates nothing.
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+#include "frame_dib.h"
 
 namespace axplayer {
 
@@ -21,21 +22,22 @@ PixelRect ChangedRect(const uint32_t* a, const uint32_t* b, int width, int heigh
 
 class FramePicture {
 public:
-    // Draws into premultiplied pixels of the given size, rows packed, that
-    // start transparent.
-    using Renderer = std::function<void(uint32_t* pixels, int width, int height)>;
+    // Draws into premultiplied pixels, rows packed, that start transparent.
+    using Renderer = std::function<void(FrameDib& target)>;
 
     // Draws the frame anew and returns where it differs from the last one;
     // a picture of another size, or the first one, differs everywhere.
     PixelRect Redraw(int width, int height, const Renderer& render);
-    bool Holds(int width, int height) const { return valid_ && width == width_ && height == height_; }
+    bool Holds(int width, int height) const { return valid_ && width == Front().Width() && height == Front().Height(); }
     // Forgets the picture (a property that changes every pixel, or a new movie).
     void Forget() { valid_ = false; }
-    const uint32_t* Row(int y) const { return front_.data() + static_cast<size_t>(y) * width_; }
+    const uint32_t* Row(int y) const { return Front().Row(y); }
 
 private:
-    std::vector<uint32_t> front_, back_;
-    int width_ = 0, height_ = 0;
+    const FrameDib& Front() const { return buffers_[front_]; }
+
+    FrameDib buffers_[2];
+    int front_ = 0;
     bool valid_ = false;
 };
 

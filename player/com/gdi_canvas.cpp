@@ -31,61 +31,48 @@ std::wstring Utf16(std::u32string_view text) {
     return out;
 }
 
+COLORREF Colour(Rgba c) { return RGB(c.r, c.g, c.b); }
+
 } // namespace
 
-GdiCanvas::GdiCanvas() : dc_(::CreateCompatibleDC(nullptr)) {
-    if (!dc_) return;
-    ::SetBkMode(dc_.get(), TRANSPARENT);
-    ::SetTextColor(dc_.get(), RGB(255, 255, 255));
-    ::SetTextAlign(dc_.get(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    ::SelectObject(dc_.get(), ::GetStockObject(WHITE_PEN));
+GdiCanvas::GdiCanvas() : measureDc_(::CreateCompatibleDC(nullptr)) {}
+
+// Our fonts and pens are selected only for the length of a call, so they
+// are in no DC when they are deleted.
+GdiCanvas::~GdiCanvas() = default;
+
+HDC GdiCanvas::FrameDcFor(const Surface& surface) const {
+    if (!frame_ || !frame_->Bits()) return nullptr;
+    const bool same = surface.pixels == frame_->Bits() && surface.width == frame_->Width() &&
+                      surface.height == frame_->Height() && surface.strideWords == frame_->Width();
+    return same ? frame_->Dc() : nullptr;
 }
 
-GdiCanvas::~GdiCanvas() {
-    // Our font and bitmap leave the DC before they are deleted.
-    if (!dc_) return;
-    ::SelectObject(dc_.get(), ::GetStockObject(SYSTEM_FONT));
-    if (initialBitmap_) ::SelectObject(dc_.get(), initialBitmap_);
+bool GdiCanvas::ReserveScratch(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (scratch_.Bits() && width <= scratch_.Width() && height <= scratch_.Height()) return true;
+    return scratch_.Reserve(std::max(width, scratch_.Width()), std::max(height, scratch_.Height()));
 }
 
-bool GdiCanvas::Reserve(int width, int height) {
-    if (!dc_ || width <= 0 || height <= 0) return false;
-    if (bits_ && width <= width_ && height <= height_) return true;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = std::max(width, width_);
-    info.bmiHeader.biHeight = -std::max(height, height_);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    ax::UniqueGdiObject bitmap(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
-    HGDIOBJ previous = ::SelectObject(dc_.get(), bitmap.get());
-    if (!initialBitmap_) initialBitmap_ = previous;
-    bitmap_ = std::move(bitmap);
-    bits_ = static_cast<uint32_t*>(bits);
-    width_ = info.bmiHeader.biWidth;
-    height_ = -info.bmiHeader.biHeight;
-    return true;
-}
-
-void GdiCanvas::Clear(const RECT& box) {
+void GdiCanvas::ClearScratch(const RECT& box) {
     ::GdiFlush();
-    for (LONG y = box.top; y < box.bottom; ++y)
-        std::fill_n(bits_ + size_t(y) * width_ + box.left, box.right - box.left, 0u);
+    for (LONG y = box.top; y < box.bottom; ++y) std::fill_n(scratch_.Row(y) + box.left, box.right - box.left, ~0u);
 }
 
-void GdiCanvas::ReadCoverage(const RECT& box, CoverageMask& out) {
+// What the calls covered: the darker, the more (black on white).
+void GdiCanvas::CompositeScratch(const RECT& box, Rgba color, const Surface& surface) {
     ::GdiFlush();
-    out.left = box.left;
-    out.top = box.top;
-    out.width = box.right - box.left;
-    out.height = box.bottom - box.top;
-    out.cover.resize(size_t(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.cover[size_t(y) * out.width + x] = uint8_t(bits_[size_t(box.top + y) * width_ + box.left + x] >> 8);
+    CoverageMask mask;
+    mask.left = box.left;
+    mask.top = box.top;
+    mask.width = box.right - box.left;
+    mask.height = box.bottom - box.top;
+    mask.cover.resize(size_t(mask.width) * mask.height);
+    for (int y = 0; y < mask.height; ++y) {
+        const uint32_t* row = scratch_.Row(box.top + y) + box.left;
+        for (int x = 0; x < mask.width; ++x) mask.cover[size_t(y) * mask.width + x] = uint8_t(255 - (row[x] >> 8));
+    }
+    CompositeMask(mask, color, surface);
 }
 
 HFONT GdiCanvas::Font(const DeviceFont& font) {
@@ -106,10 +93,10 @@ HFONT GdiCanvas::Font(const DeviceFont& font) {
 TextMetrics GdiCanvas::Measure(const DeviceFont& font, std::u32string_view text) {
     TextMetrics m;
     HFONT f = Font(font);
-    if (!dc_ || !f) return m;
-    ::SelectObject(dc_.get(), f);
+    if (!measureDc_ || !f) return m;
+    ax::ScopedSelectObject selected(measureDc_.get(), f);
     TEXTMETRICW tm;
-    if (::GetTextMetricsW(dc_.get(), &tm)) {
+    if (::GetTextMetricsW(measureDc_.get(), &tm)) {
         m.ascent = tm.tmAscent;
         m.descent = tm.tmDescent;
     }
@@ -117,7 +104,7 @@ TextMetrics GdiCanvas::Measure(const DeviceFont& font, std::u32string_view text)
     std::vector<INT> ends(wide.size() + 1, 0);
     SIZE size;
     if (!wide.empty() &&
-        !::GetTextExtentExPointW(dc_.get(), wide.c_str(), int(wide.size()), 0, nullptr, ends.data(), &size))
+        !::GetTextExtentExPointW(measureDc_.get(), wide.c_str(), int(wide.size()), 0, nullptr, ends.data(), &size))
         return m;
     // One advance per character: a surrogate pair's second half carries it.
     size_t unit = 0;
@@ -130,52 +117,88 @@ TextMetrics GdiCanvas::Measure(const DeviceFont& font, std::u32string_view text)
     return m;
 }
 
-bool GdiCanvas::DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, int width, int height,
-                         CoverageMask& out) {
+void GdiCanvas::DrawTextInto(HDC dc, HFONT font, const std::wstring& text, double x, double y, COLORREF colour,
+                             const RECT* clip) {
+    ax::ScopedSelectObject selected(dc, font);
+    const int mode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previous = ::SetTextColor(dc, colour);
+    const UINT align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    ::ExtTextOutW(dc, int(std::lround(x)), int(std::lround(y)), clip ? ETO_CLIPPED : 0, clip, text.c_str(),
+                  UINT(text.size()), nullptr);
+    ::SetTextAlign(dc, align);
+    ::SetTextColor(dc, previous);
+    ::SetBkMode(dc, mode);
+    ::GdiFlush();
+}
+
+bool GdiCanvas::DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, Rgba color,
+                         const Surface& surface) {
     HFONT f = Font(font);
-    if (!f || !Reserve(width, height)) return false;
-    ::SelectObject(dc_.get(), f);
+    if (!f || surface.width <= 0 || surface.height <= 0) return false;
+    if (color.a == 0) return true;
     std::wstring wide = Utf16(text);
+    if (HDC frame = FrameDcFor(surface)) {
+        DrawTextInto(frame, f, wide, x, y, Colour(color), nullptr);
+        return true;
+    }
+    if (!ReserveScratch(surface.width, surface.height)) return false;
     TEXTMETRICW tm = {};
-    ::GetTextMetricsW(dc_.get(), &tm);
     SIZE extent = {};
-    ::GetTextExtentPoint32W(dc_.get(), wide.c_str(), int(wide.size()), &extent);
+    {
+        ax::ScopedSelectObject selected(measureDc_.get(), f);
+        ::GetTextMetricsW(measureDc_.get(), &tm);
+        ::GetTextExtentPoint32W(measureDc_.get(), wide.c_str(), int(wide.size()), &extent);
+    }
     int left = int(std::floor(x)) - 2, top = int(std::floor(y)) - tm.tmAscent - 2;
-    RECT box = {std::max(left, 0), std::max(top, 0), std::min<LONG>(left + extent.cx + tm.tmOverhang + 6, width),
-                std::min<LONG>(top + tm.tmHeight + 4, height)};
+    RECT box = {std::max(left, 0), std::max(top, 0),
+                std::min<LONG>(left + extent.cx + tm.tmOverhang + 6, surface.width),
+                std::min<LONG>(top + tm.tmHeight + 4, surface.height)};
     if (box.right <= box.left || box.bottom <= box.top) return false;
-    Clear(box);
-    ::ExtTextOutW(dc_.get(), int(std::lround(x)), int(std::lround(y)), ETO_CLIPPED, &box, wide.c_str(),
-                  UINT(wide.size()), nullptr);
-    ReadCoverage(box, out);
+    ClearScratch(box);
+    DrawTextInto(scratch_.Dc(), f, wide, x, y, RGB(0, 0, 0), &box);
+    CompositeScratch(box, color, surface);
     return true;
 }
 
-bool GdiCanvas::DrawHairline(std::span<const Point> points, int width, int height, CoverageMask& out) {
-    if (points.size() < 2 || !Reserve(width, height)) return false;
+void GdiCanvas::DrawLinesInto(HDC dc, std::span<const Point> points, COLORREF colour) {
+    // A one-pixel pen: a host that redraws hairlines looks for that width.
+    ax::UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, colour));
+    if (!pen) return;
+    ax::ScopedSelectObject selected(dc, pen.get());
+    ::MoveToEx(dc, int(std::floor(points[0].x)), int(std::floor(points[0].y)), nullptr);
+    for (size_t i = 1; i < points.size(); ++i) ::LineTo(dc, int(std::floor(points[i].x)), int(std::floor(points[i].y)));
+    // LineTo leaves the last pixel out; the stroke includes it.
+    const Point& last = points.back();
+    ::LineTo(dc, int(std::floor(last.x)) + 1, int(std::floor(last.y)));
+    ::GdiFlush();
+}
+
+bool GdiCanvas::DrawHairline(std::span<const Point> points, Rgba color, const Surface& surface) {
+    if (points.size() < 2 || surface.width <= 0 || surface.height <= 0) return false;
     double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (const Point& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        // GDI takes whole pixels in 32 bits: far outside, the rasterizer clips.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 1e6 || std::abs(p.y) > 1e6) return false;
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
-    RECT box = {LONG(std::clamp(std::floor(minX) - 1, 0.0, double(width))),
-                LONG(std::clamp(std::floor(minY) - 1, 0.0, double(height))),
-                LONG(std::clamp(std::ceil(maxX) + 2, 0.0, double(width))),
-                LONG(std::clamp(std::ceil(maxY) + 2, 0.0, double(height)))};
-    if (box.right <= box.left || box.bottom <= box.top) return true; // off the frame: nothing to draw
-    Clear(box);
+    RECT box = {LONG(std::clamp(std::floor(minX) - 1, 0.0, double(surface.width))),
+                LONG(std::clamp(std::floor(minY) - 1, 0.0, double(surface.height))),
+                LONG(std::clamp(std::ceil(maxX) + 2, 0.0, double(surface.width))),
+                LONG(std::clamp(std::ceil(maxY) + 2, 0.0, double(surface.height)))};
+    if (box.right <= box.left || box.bottom <= box.top || color.a == 0) return true; // nothing to draw
+    if (HDC frame = FrameDcFor(surface)) {
+        DrawLinesInto(frame, points, Colour(color));
+        return true;
+    }
+    if (!ReserveScratch(surface.width, surface.height)) return false;
+    ClearScratch(box);
     HRGN clip = ::CreateRectRgnIndirect(&box);
-    ::SelectClipRgn(dc_.get(), clip);
+    ::SelectClipRgn(scratch_.Dc(), clip);
     ::DeleteObject(clip);
-    ::MoveToEx(dc_.get(), int(std::floor(points[0].x)), int(std::floor(points[0].y)), nullptr);
-    for (size_t i = 1; i < points.size(); ++i)
-        ::LineTo(dc_.get(), int(std::floor(points[i].x)), int(std::floor(points[i].y)));
-    // LineTo leaves the last pixel out; the stroke includes it.
-    const Point& last = points.back();
-    ::SetPixelV(dc_.get(), int(std::floor(last.x)), int(std::floor(last.y)), RGB(255, 255, 255));
-    ::SelectClipRgn(dc_.get(), nullptr);
-    ReadCoverage(box, out);
+    DrawLinesInto(scratch_.Dc(), points, RGB(0, 0, 0));
+    ::SelectClipRgn(scratch_.Dc(), nullptr);
+    CompositeScratch(box, color, surface);
     return true;
 }
 

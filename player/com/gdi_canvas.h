@@ -1,16 +1,25 @@
 #pragma once
 // The control's DeviceCanvas: device-font text through ExtTextOutW and
-// hairlines through MoveToEx/LineTo, drawn white on black into a DIB
-// section of the frame's size and read back as coverage, so the engine
-// composites them with their colour and the frame keeps its alpha. These
-// calls go through the control's import table, where a host may watch them.
+// hairlines through MoveToEx/LineTo, in their colour, straight into the DC of
+// the frame being drawn, so they take their place in painting order. GDI
+// leaves alpha 0 on the pixels it writes, as in the player this control
+// stands in for; a host that wants them opaque replaces these calls in the
+// control's import table. Surfaces other than the frame (the layers of
+// filtered objects) get the same calls drawn black on white into a private
+// buffer, read back as coverage and composited with the colour.
 #include <windows.h>
 
 #include <map>
 #include <string>
 
-#include "render/device_canvas.h"
 #include "base/unique_handle.h"
+#include "frame_dib.h"
+#include "render/device_canvas.h"
+
+// Wherever <windows.h> came first, DrawText is the canvas's method here.
+#ifdef DrawText
+#undef DrawText
+#endif
 
 namespace axplayer {
 
@@ -20,24 +29,39 @@ public:
     ~GdiCanvas() override;
     GdiCanvas(const GdiCanvas&) = delete;
     GdiCanvas& operator=(const GdiCanvas&) = delete;
+
+    // While it lives, text and hairlines on the frame's pixels go into its DC.
+    class FrameScope {
+    public:
+        FrameScope(GdiCanvas& canvas, const FrameDib& frame) : canvas_(canvas) { canvas_.frame_ = &frame; }
+        ~FrameScope() { canvas_.frame_ = nullptr; }
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+
+    private:
+        GdiCanvas& canvas_;
+    };
+
     TextMetrics Measure(const DeviceFont& font, std::u32string_view text) override;
-    bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, int width, int height,
-                  CoverageMask& out) override;
-    bool DrawHairline(std::span<const Point> points, int width, int height, CoverageMask& out) override;
+    bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, Rgba color,
+                  const Surface& surface) override;
+    bool DrawHairline(std::span<const Point> points, Rgba color, const Surface& surface) override;
 
 private:
-    // A frame-sized buffer; false when it cannot be had.
-    bool Reserve(int width, int height);
-    // Clears the box to black before drawing, reads its green as coverage after.
-    void Clear(const RECT& box);
-    void ReadCoverage(const RECT& box, CoverageMask& out);
+    // The DC whose pixels are the surface's, or nullptr.
+    HDC FrameDcFor(const Surface& surface) const;
+    void DrawTextInto(HDC dc, HFONT font, const std::wstring& text, double x, double y, COLORREF colour,
+                      const RECT* clip);
+    static void DrawLinesInto(HDC dc, std::span<const Point> points, COLORREF colour);
+    // The private buffer for coverage: white where nothing is drawn.
+    bool ReserveScratch(int width, int height);
+    void ClearScratch(const RECT& box);
+    void CompositeScratch(const RECT& box, Rgba color, const Surface& surface);
     HFONT Font(const DeviceFont& font);
 
-    ax::UniqueDC dc_;
-    ax::UniqueGdiObject bitmap_;
-    HGDIOBJ initialBitmap_ = nullptr;
-    uint32_t* bits_ = nullptr;
-    int width_ = 0, height_ = 0;
+    ax::UniqueDC measureDc_;
+    FrameDib scratch_;
+    const FrameDib* frame_ = nullptr;
     std::map<std::wstring, ax::UniqueGdiObject> fonts_;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/display.h"
+#include "engine/text_field_script.h"
 #include "render/shape_renderer.h"
 
 namespace axplayer {
@@ -77,23 +78,45 @@ avm1::ScriptTarget* Clip::Duplicate(const std::string& newName, int depth) {
 }
 
 avm1::ScriptTarget* Clip::AttachMovie(const std::string& linkage, const std::string& newName, int depth) {
-    const MovieDef& def = stage_.Def();
+    const MovieDef& def = Definitions();
     auto it = def.exports.find(linkage);
     if (it == def.exports.end() || !ValidDepth(depth)) return nullptr;
     return AddScriptChild(Instantiate(it->second, depth + kDepthOffset), newName, depth + kDepthOffset);
 }
 
 avm1::ScriptTarget* Clip::CreateEmptyClip(const std::string& newName, int depth) {
-    static const auto empty = [] {
-        auto t = std::make_shared<TimelineDef>();
-        t->frames.emplace_back();
-        return t;
-    }();
     if (!ValidDepth(depth) || !stage_.AdmitObject()) return nullptr;
-    auto obj = std::make_shared<Clip>(stage_, empty);
+    auto obj = std::make_shared<Clip>(stage_, EmptyTimeline());
     obj->parent = this;
     obj->level = level + 1;
     return AddScriptChild(obj, newName, depth + kDepthOffset);
+}
+
+avm1::Value Clip::ChildValue(avm1::Vm&, const std::string& instanceName) {
+    const bool exact = stage_.SwfVersion() >= 7;
+    for (auto& [depth, obj] : displayList_)
+        if (obj->kind == Kind::Text &&
+            (exact ? obj->name == instanceName : AsciiLowerCase(obj->name) == AsciiLowerCase(instanceName)))
+            return stage_.FieldValue(static_cast<TextFieldObject&>(*obj));
+    return {};
+}
+
+avm1::Value Clip::CreateTextField(avm1::Vm&, const std::string& newName, int depth, const avm1::Box& box) {
+    if (!ValidDepth(depth) || !stage_.AdmitObject()) return {};
+    auto field = std::make_shared<TextFieldObject>(stage_, ScriptFieldDef(box.xMax - box.xMin, box.yMax - box.yMin),
+                                                   Definitions());
+    const auto twips = [](double pixels) { return std::isfinite(pixels) ? std::clamp(pixels, -1e6, 1e6) * 20 : 0.0; };
+    field->matrix = Matrix::Translate(twips(box.xMin), twips(box.yMin));
+    field->parent = this;
+    field->level = level + 1;
+    field->name = newName;
+    field->placedByScript = true;
+    field->depth = depth + kDepthOffset;
+    RemoveDepth(field->depth);
+    displayList_[field->depth] = field;
+    NamesChanged();
+    stage_.MarkDirty();
+    return stage_.FieldValue(*field);
 }
 
 void Clip::RemoveSelf() {

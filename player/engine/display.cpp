@@ -80,8 +80,15 @@ DisplayObject* TopmostAt(const Clip& c, const Matrix& parentWorld, Point p,
     return nullptr;
 }
 
+const MovieDef& DisplayObject::Definitions() const {
+    for (const DisplayObject* o = this; o; o = o->parent)
+        if (o->kind == Kind::Clip)
+            if (const MovieDef* movie = static_cast<const Clip*>(o)->LoadedMovie()) return *movie;
+    return stage_.Def();
+}
+
 std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t characterId, Clip* parent, int level) {
-    const MovieDef& def = stage.Def();
+    const MovieDef& def = parent ? parent->Definitions() : stage.Def();
     auto it = def.dictionary.find(characterId);
     if (it == def.dictionary.end()) return nullptr;
     if (level > kMaxNesting) return nullptr;
@@ -102,7 +109,7 @@ std::shared_ptr<DisplayObject> CreateDisplayObject(Stage& stage, uint16_t charac
         obj = std::make_shared<ButtonObject>(stage, c.button);
         break;
     case Character::Kind::EditText:
-        obj = std::make_shared<TextFieldObject>(stage, c.editText);
+        obj = std::make_shared<TextFieldObject>(stage, c.editText, def);
         break;
     case Character::Kind::Bitmap:
     case Character::Kind::Sound:
@@ -156,7 +163,7 @@ void ButtonObject::SetState(State s) {
 bool ButtonObject::LocalBounds(Rect& out) const { return ListBounds(children_, out); }
 
 bool ButtonObject::HitTest(double x, double y) const {
-    const MovieDef& def = stage_.Def();
+    const MovieDef& def = Definitions();
     for (const ButtonRecord& rec : button->records) {
         if (!(rec.states & ButtonRecord::Hit)) continue;
         auto it = def.dictionary.find(rec.characterId);
@@ -182,6 +189,25 @@ void Clip::Release() {
     }
     displayList_.clear();
     NamesChanged();
+}
+
+std::shared_ptr<const TimelineDef> Clip::EmptyTimeline() {
+    static const auto empty = [] {
+        auto t = std::make_shared<TimelineDef>();
+        t->frames.emplace_back();
+        return t;
+    }();
+    return empty;
+}
+
+void Clip::LoadMovie(std::shared_ptr<const MovieDef> movie) {
+    Release();
+    drawing_.Clear();
+    loadedMovie_ = std::move(movie);
+    timeline_ = loadedMovie_ ? std::shared_ptr<const TimelineDef>(loadedMovie_, &loadedMovie_->root) : EmptyTimeline();
+    started_ = false;
+    playing_ = true;
+    Start();
 }
 
 void Clip::Start() {

@@ -17,6 +17,7 @@ namespace axplayer {
 
 class Clip;
 class ButtonObject;
+class TextFieldObject;
 
 // What display objects need from the player that owns them.
 class Stage {
@@ -45,6 +46,8 @@ public:
     virtual void ClipRemoved(Clip* clip) = 0;
     // A StartSound or SoundStreamBlock command of the clip's frame.
     virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
+    // The script object of a text field.
+    virtual avm1::Value FieldValue(TextFieldObject& field) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -79,6 +82,9 @@ public:
     Matrix WorldMatrix() const;
     // Bounds in this object's own twips; false when empty.
     virtual bool LocalBounds(Rect& out) const = 0;
+    // The movie whose characters this object's ids name: the one loaded
+    // into the nearest clip up the tree (itself included), else the stage's.
+    const MovieDef& Definitions() const;
 
 protected:
     Stage& stage_;
@@ -156,6 +162,13 @@ public:
     const TimelineDef& Timeline() const { return *timeline_; }
     // Removes every child (the player is going away or the clip is removed).
     void Release();
+    // Replaces what the clip shows with a loaded movie's root timeline, from
+    // its first frame; null leaves the clip empty (unloadMovie). The clip
+    // keeps its name, depth, place and clip events.
+    void LoadMovie(std::shared_ptr<const MovieDef> movie);
+    const MovieDef* LoadedMovie() const { return loadedMovie_.get(); }
+    // Removes what is at the depth (a field removeTextField takes away).
+    void RemoveChildAt(int depth) { RemoveDepth(depth); }
     bool LocalBounds(Rect& out) const override;
 
     // The onClipEvent handlers of its PlaceObject record, if any.
@@ -165,6 +178,8 @@ public:
     ScriptTarget* ParentTarget() override { return parent; }
     ScriptTarget* RootTarget() override;
     ScriptTarget* ChildTarget(const std::string& instanceName) override;
+    avm1::Value ChildValue(avm1::Vm& vm, const std::string& instanceName) override;
+    avm1::Value CreateTextField(avm1::Vm& vm, const std::string& newName, int depth, const avm1::Box& box) override;
     void NamedChildren(std::vector<ScriptTarget*>& out) override;
     std::string InstanceName() const override { return name; }
     std::string DotPath() const override;
@@ -214,6 +229,8 @@ private:
         // A clip placed again when going back keeps its onClipEvent handlers.
         std::shared_ptr<const avm1::ClipActions> clipActions;
     };
+    // A timeline of one empty frame (empty clips, unloaded movies).
+    static std::shared_ptr<const TimelineDef> EmptyTimeline();
     void ApplyFrame(uint32_t frame, bool queueActions);
     void Place(const PlaceCommand& p);
     void RemoveDepth(int depth);
@@ -231,6 +248,7 @@ private:
     bool namesValid_ = false;
 
     std::shared_ptr<const TimelineDef> timeline_;
+    std::shared_ptr<const MovieDef> loadedMovie_;
     uint32_t current_ = 0;
     bool playing_ = true;
     bool started_ = false;

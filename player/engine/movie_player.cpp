@@ -15,6 +15,7 @@
 #include "engine/movie_sounds.h"
 #include "engine/player_diagnostics.h"
 #include "engine/text_field_host.h"
+#include "engine/text_field_script.h"
 #include "render/effects.h"
 #include "render/shape_renderer.h"
 
@@ -26,6 +27,8 @@ constexpr size_t kMaxObjects = 50000;
 constexpr size_t kMaxProblems = 64;
 constexpr size_t kMaxBlocksPerRun = 100000;
 constexpr size_t kMaxPendingLoads = 1000;
+// Movies loaded into clips whose bitmaps are kept decoded at one time.
+constexpr size_t kMaxLoadedMovies = 16;
 constexpr int kMaxScriptMaskNesting = 8;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
@@ -87,7 +90,11 @@ public:
         ++objects_;
         root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
         view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
-        renderer_.bitmaps = [this](uint16_t id) { return bitmaps_.Get(id); };
+        renderer_.bitmaps = [this](uint16_t id) { return BitmapsOf(drawnMovie_).Get(id); };
+        fields_.Changed = [this](TextFieldObject& field) {
+            const avm1::Value self = fieldScripts_.ValueOf(field);
+            vm_.CallHandler(self.AsObject(), "onChanged", {&self, 1});
+        };
         for (const auto& p : def_->problems) AddProblem(p);
     }
 
@@ -115,8 +122,12 @@ public:
             vm_.Broadcast(vm_.stageObject, "onResize");
         }
         vm_.RunTimers();
-        FinishLoads();
         std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
+        // A clip given another movie shows that movie's first frame on this one.
+        const std::vector<Clip*> reloaded = FinishLoads();
+        std::erase_if(clips, [&](const std::shared_ptr<Clip>& c) {
+            return std::find(reloaded.begin(), reloaded.end(), c.get()) != reloaded.end();
+        });
         for (auto& c : clips)
             if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
         for (auto& c : clips)
@@ -331,11 +342,19 @@ public:
         EnsureStarted();
         if (!target.pixels || target.width <= 0 || target.height <= 0) return;
         double vw = std::max(1, viewRect_.Width()), vh = std::max(1, viewRect_.Height());
-        bool noScale = StageSetting("scaleMode") == "noscale";
-        double s = noScale ? 1 / kTwipsPerPixel : std::min(target.width / vw, target.height / vh);
-        double left = (target.width - vw * s) / 2, top = (target.height - vh * s) / 2;
-        if (noScale) NoScaleLayout(target, vw * s, vh * s, left, top);
-        view_ = {s, 0, 0, s, left - viewRect_.xMin * s, top - viewRect_.yMin * s};
+        // showAll (the default) fits the whole movie, noBorder fills the
+        // surface cutting what overflows, exactFit stretches, noScale keeps
+        // the movie's size.
+        const std::string scaleMode = StageSetting("scaleMode");
+        const bool noScale = scaleMode == "noscale";
+        double sx = std::min(target.width / vw, target.height / vh);
+        if (noScale) sx = 1 / kTwipsPerPixel;
+        if (scaleMode == "noborder") sx = std::max(target.width / vw, target.height / vh);
+        double sy = scaleMode == "exactfit" ? target.height / vh : sx;
+        if (scaleMode == "exactfit") sx = target.width / vw;
+        double left = (target.width - vw * sx) / 2, top = (target.height - vh * sy) / 2;
+        if (noScale) NoScaleLayout(target, vw * sx, vh * sy, left, top);
+        view_ = {sx, 0, 0, sy, left - viewRect_.xMin * sx, top - viewRect_.yMin * sy};
         if (opaque) {
             uint32_t bg = 0xff000000u | info_.backgroundRgb;
             for (int y = 0; y < target.height; ++y) {
@@ -351,6 +370,8 @@ public:
         if (renderer_.LimitHits() != hitsBefore)
             AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
         for (const auto& p : bitmaps_.TakeProblems()) AddProblem(p);
+        for (auto& [movie, loaded] : loadedBitmaps_)
+            for (const auto& p : loaded.store->TakeProblems()) AddProblem(p);
         NeedsRedraw = false;
     }
 
@@ -397,6 +418,7 @@ public:
         if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
     }
     void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
+    avm1::Value FieldValue(TextFieldObject& field) override { return fieldScripts_.ValueOf(field); }
     bool AdmitObject() override {
         if (objects_ >= kMaxObjects) {
             if (!objectCapReported_)
@@ -443,10 +465,21 @@ public:
         if (loads_.size() >= kMaxPendingLoads)
             return AddProblem("actions: more than " + std::to_string(kMaxPendingLoads) +
                               " loads in one frame; the rest dropped");
-        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this())});
+        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this()), false});
     }
+    // Also on the next frame; an empty url unloads. Level 0 is the root;
+    // the levels above it are not played.
     void LoadMovie(const std::string& url, const std::string& target, avm1::SendMethod) override {
-        vm_.ReportUnimplemented("loadMovie (" + url + " into " + target + ")");
+        const bool level = target.size() > 6 && target.rfind("_level", 0) == 0 &&
+                           target.find_first_not_of("0123456789", 6) == std::string::npos;
+        if (level && target.find_first_not_of('0', 6) != std::string::npos)
+            return vm_.ReportUnimplemented("loadMovie into " + target + " (levels above 0)");
+        auto* clip = level ? root_.get() : static_cast<Clip*>(avm1::ResolveTarget(root_.get(), target));
+        if (!clip) return AddProblem("actions: loadMovie into " + target + ", which is no clip");
+        if (loads_.size() >= kMaxPendingLoads)
+            return AddProblem("actions: more than " + std::to_string(kMaxPendingLoads) +
+                              " loads in one frame; the rest dropped");
+        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this()), true});
     }
     void Trace(const std::string& text) override {
         if (OnTrace) OnTrace(text);
@@ -559,14 +592,57 @@ private:
     struct PendingLoad {
         std::string url;
         std::weak_ptr<Clip> clip;
+        bool movie = false; // loadMovie, else loadVariables
     };
 
-    void FinishLoads() {
+    // False, with the problem reported, when the movie cannot be had.
+    bool FinishMovieLoad(const std::string& url, Clip& clip) {
+        if (url.empty()) {
+            clip.LoadMovie(nullptr);
+            return true;
+        }
+        std::string bytes;
+        if (!OnReadText || !OnReadText(url, bytes)) {
+            AddProblem("actions: loadMovie cannot read " + url);
+            return false;
+        }
+        std::shared_ptr<const MovieDef> movie;
+        try {
+            movie = LoadMovieDef({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        } catch (const std::exception& e) {
+            AddProblem("actions: loadMovie " + url + ": " + e.what());
+            return false;
+        }
+        for (const auto& p : movie->problems) AddProblem(url + ": " + p);
+        // The stores of movies no clip shows any more go; the count stays bounded.
+        std::erase_if(loadedBitmaps_, [](const auto& entry) { return entry.second.movie.expired(); });
+        if (loadedBitmaps_.size() >= kMaxLoadedMovies) {
+            AddProblem("actions: more than " + std::to_string(kMaxLoadedMovies) + " movies loaded; " + url +
+                       " not loaded");
+            return false;
+        }
+        loadedBitmaps_[movie.get()] = {movie, std::make_unique<BitmapStore>(*movie, budget_)};
+        clip.LoadMovie(std::move(movie));
+        return true;
+    }
+
+    BitmapStore& BitmapsOf(const MovieDef* movie) {
+        auto it = movie ? loadedBitmaps_.find(movie) : loadedBitmaps_.end();
+        return it == loadedBitmaps_.end() ? bitmaps_ : *it->second.store;
+    }
+
+    // Returns the clips whose movie was loaded or unloaded.
+    std::vector<Clip*> FinishLoads() {
         std::vector<PendingLoad> loads = std::move(loads_);
         loads_.clear();
+        std::vector<Clip*> reloaded;
         for (const PendingLoad& load : loads) {
             auto clip = load.clip.lock();
             if (!clip || clip->removed) continue;
+            if (load.movie) {
+                if (FinishMovieLoad(load.url, *clip)) reloaded.push_back(clip.get());
+                continue;
+            }
             std::string text;
             if (!OnReadText || !OnReadText(load.url, text)) {
                 AddProblem("actions: loadVariables cannot read " + load.url);
@@ -575,6 +651,7 @@ private:
             vm_.SetLoadedVariables(clip.get(), ParseUrlVariables(text));
             QueueEvent(clip.get(), avm1::ClipEvent::Data);
         }
+        return reloaded;
     }
 
     // The key of a clip's sounds in the mixer; the root's are the movie's.
@@ -810,6 +887,7 @@ private:
     void RenderContent(const DisplayObject& obj, const Matrix& parentMatrix, const ColorTransform& parentCx) {
         Matrix m = parentMatrix * obj.matrix;
         ColorTransform cx = parentCx * obj.colorTransform;
+        drawnMovie_ = &obj.Definitions();
         switch (obj.kind) {
         case DisplayObject::Kind::Shape:
             renderer_.Draw(static_cast<const ShapeObject&>(obj).Current(), view_ * m, cx, surface_, antiAlias_);
@@ -858,8 +936,16 @@ private:
     ShapeRenderer renderer_;
     MemoryBudget budget_{def_->budget};
     BitmapStore bitmaps_{*def_, budget_};
+    // The bitmaps of movies loaded into clips, by movie; the movie being drawn.
+    struct LoadedBitmaps {
+        std::weak_ptr<const MovieDef> movie;
+        std::unique_ptr<BitmapStore> store;
+    };
+    std::map<const MovieDef*, LoadedBitmaps> loadedBitmaps_;
+    const MovieDef* drawnMovie_ = nullptr;
     MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
     TextFieldHost fields_{vm_};
+    TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
 
     Point mouse_;
     std::weak_ptr<ButtonObject> hover_, pressed_;

@@ -76,9 +76,9 @@ public:
     std::function<void(const std::string& url, const std::string& target)> OnGetUrl;
     // Trace output, for debugging and swfdump --trace.
     std::function<void(const std::string& text)> OnTrace;
-    // Reads a text file a script asks for (loadVariables, LoadVars.load,
-    // XML.load), url as written; false when it cannot. The control reads
-    // beside its host.
+    // Reads a file a script asks for (loadVariables, LoadVars.load,
+    // XML.load, loadMovie), url as written, its bytes as they are; false
+    // when it cannot. The control reads beside its host.
     std::function<bool(const std::string& url, std::string& text)> OnReadText;
     // Whether a Windows virtual key is down (Key.isDown); the control asks
     // GetKeyState. Unset, the keys given to KeyDown/KeyUp count.

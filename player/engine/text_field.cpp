@@ -12,19 +12,21 @@ constexpr double kGutter = 40; // two pixels of twips around the text, as the re
 
 } // namespace
 
-TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d)
+TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d, const MovieDef& movie)
     : DisplayObject(Kind::Text, s), def(std::move(d)) {
     bounds = def->bounds;
+    autoSize = def->autoSize ? AutoSize::Left : AutoSize::None;
     wordWrap = def->wordWrap;
     multiline = def->multiline;
     password = def->password;
     html = def->html;
     selectable = !def->noSelect;
     border = def->border;
+    background = def->border;
     embedFonts = def->useOutlines;
     editable = !def->readOnly;
     variable = def->variable;
-    const FontDef* font = def->hasFont ? s.Def().Font(def->fontId) : nullptr;
+    const FontDef* font = def->hasFont ? movie.Font(def->fontId) : nullptr;
     baseFormat.face = font ? font->name : def->fontClass.empty() ? "_sans" : def->fontClass;
     baseFormat.bold = font && font->bold;
     baseFormat.italic = font && font->italic;
@@ -73,10 +75,10 @@ void TextFieldObject::SetFormat(const TextFormat& f, size_t begin, size_t end) {
 const FontDef* TextFieldObject::EmbeddedFont(const TextFormat& f) const {
     if (!embedFonts) return nullptr;
     if (def->hasFont && f.face == baseFormat.face) {
-        const FontDef* font = stage_.Def().Font(def->fontId);
+        const FontDef* font = Definitions().Font(def->fontId);
         if (font && !font->glyphs.empty()) return font;
     }
-    return stage_.Def().FontNamed(f.face, f.bold, f.italic);
+    return Definitions().FontNamed(f.face, f.bold, f.italic);
 }
 
 TextMetrics TextFieldObject::MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text) {
@@ -127,7 +129,7 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         i = end;
     }
     double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
-    bool wrap = wordWrap && multiline && !def->autoSize;
+    bool wrap = wordWrap && multiline && autoSize == AutoSize::None;
     double top = 0;
     auto finish = [&](Line& line, size_t from) {
         if (line.ascent == 0 && line.descent == 0) {
@@ -181,10 +183,19 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         line.descent = std::max(line.descent, descent[i]);
     }
     finish(line, lineStart);
-    if (def->autoSize) {
+    if (autoSize != AutoSize::None) {
         double width = 0;
         for (const Line& l : lines_) width = std::max(width, l.width);
-        if (!wordWrap) bounds.xMax = bounds.xMin + int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+        if (!wordWrap) {
+            const auto fitted = int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+            if (autoSize == AutoSize::Left) bounds.xMax = bounds.xMin + fitted;
+            if (autoSize == AutoSize::Right) bounds.xMin = bounds.xMax - fitted;
+            if (autoSize == AutoSize::Center) {
+                const int32_t centre = bounds.xMin + (bounds.xMax - bounds.xMin) / 2;
+                bounds.xMin = centre - fitted / 2;
+                bounds.xMax = bounds.xMin + fitted;
+            }
+        }
         bounds.yMax = bounds.yMin + int32_t(top + 2 * kGutter);
     }
     return lines_;

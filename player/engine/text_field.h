@@ -13,12 +13,21 @@ namespace axplayer {
 
 class TextFieldObject : public DisplayObject {
 public:
-    TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> def);
+    // `movie` holds the field's font.
+    TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> def, const MovieDef& movie);
     bool LocalBounds(Rect& out) const override;
 
     std::shared_ptr<const EditTextDef> def;
     Rect bounds; // the box; autoSize changes it
+    // Which edge stays when autoSize fits the box to the text.
+    enum class AutoSize { None, Left, Center, Right };
+    AutoSize autoSize;
+    // Lays the text out again after a property that shapes it changed.
+    void Invalidate() { Changed(); }
     bool wordWrap, multiline, password, html, selectable, border, embedFonts;
+    // The box's fill and outline (the tag's border flag asks for both).
+    bool background;
+    Rgba backgroundColor{255, 255, 255, 255}, borderColor{0, 0, 0, 255};
     bool editable;
     std::string variable;
     // The variable's value last seen or set, for binding both ways.

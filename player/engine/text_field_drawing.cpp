@@ -61,8 +61,10 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
                    bool antiAlias, ShapeRenderer& renderer, DeviceCanvas* canvas) {
     const Rect& b = field.bounds;
     const auto& lines = field.Layout(canvas);
-    if (field.border)
-        renderer.Draw(BoxShape(b, Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255}), toDevice, cx, surface, antiAlias);
+    if (field.border || field.background)
+        renderer.Draw(BoxShape(b, field.background ? std::optional(field.backgroundColor) : std::nullopt,
+                               field.border ? std::optional(field.borderColor) : std::nullopt),
+                      toDevice, cx, surface, antiAlias);
     if (auto glyphs = field.GlyphShape(canvas)) renderer.Draw(*glyphs, toDevice, cx, surface, antiAlias);
     if (lines.empty()) return;
     const StyledText& text = field.Styled();
@@ -82,10 +84,8 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
                 run.push_back(field.Shown(text.chars[line.glyphs[end].index]));
             if (!field.EmbeddedFont(f)) {
                 Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x, b.yMin + top + line.ascent);
-                CoverageMask mask;
                 DeviceFont font{f.face, f.size * pixelsPerTwip, f.bold, f.italic};
-                if (canvas->DrawText(font, run, origin.x, origin.y, surface.width, surface.height, mask))
-                    CompositeMask(mask, cx.Apply(f.color), surface);
+                canvas->DrawText(font, run, origin.x, origin.y, cx.Apply(f.color), surface);
             }
             g = end;
         }

@@ -68,7 +68,10 @@ void TextFieldHost::Click(Clip* root, Point p) {
 bool TextFieldHost::Key(int virtualKey, int character) {
     auto field = focused_.lock();
     if (!field || field->removed) return false;
-    if (field->Key(virtualKey, character)) WriteVariable(*field);
+    if (field->Key(virtualKey, character)) {
+        WriteVariable(*field);
+        if (Changed) Changed(*field);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The player's side of text fields: variables bound both ways, the field
 // that has the keyboard, and which field is under the mouse.
+#include <functional>
 #include <memory>
 
 #include "avm1/vm.h"
@@ -23,6 +24,8 @@ public:
     // Whether the point is over a field that takes input.
     bool OverText(Clip* root, Point p);
     TextFieldObject* Focused() const;
+    // Told when a key changed a field's text (its onChanged handler).
+    std::function<void(TextFieldObject&)> Changed;
 
 private:
     // The input field under the point (root twips).

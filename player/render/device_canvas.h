@@ -1,8 +1,7 @@
 #pragma once
 // What the system draws for the engine: device-font text (ExtTextOutW in the
-// control, FreeType natively) and one-pixel lines (LineTo in the control).
-// Each answer is a coverage mask the engine composites with the colour, so
-// the alpha of the frame stays the engine's.
+// control, FreeType natively) and one-pixel lines (LineTo in the control),
+// each onto the surface in its turn among the engine's own painting.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +10,12 @@
 
 #include "render/surface.h"
 #include "swf/swf_types.h"
+
+// <windows.h> maps DrawText to DrawTextW: whichever comes first, the
+// canvas's method keeps its name.
+#ifdef DrawText
+#undef DrawText
+#endif
 
 namespace axplayer {
 
@@ -37,12 +42,13 @@ class DeviceCanvas {
 public:
     virtual ~DeviceCanvas() = default;
     virtual TextMetrics Measure(const DeviceFont& font, std::u32string_view text) = 0;
-    // The text with its baseline starting at (x, y), clipped to the
-    // surface of `width` x `height` pixels; false when nothing was drawn.
-    virtual bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, int width, int height,
-                          CoverageMask& out) = 0;
-    // A polyline one device pixel wide; false leaves it to the rasterizer.
-    virtual bool DrawHairline(std::span<const Point> points, int width, int height, CoverageMask& out) = 0;
+    // The text in `color` (straight alpha) with its baseline starting at
+    // (x, y), clipped to the surface; false when nothing was drawn.
+    virtual bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, Rgba color,
+                          const Surface& surface) = 0;
+    // A polyline one device pixel wide in `color`; false leaves it to the
+    // rasterizer.
+    virtual bool DrawHairline(std::span<const Point> points, Rgba color, const Surface& surface) = 0;
 };
 
 } // namespace axplayer

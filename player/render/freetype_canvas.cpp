@@ -43,8 +43,20 @@ public:
         return m;
     }
 
-    bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, int width, int height,
-                  CoverageMask& out) override {
+    bool DrawText(const DeviceFont& font, std::u32string_view text, double x, double y, Rgba color,
+                  const Surface& surface) override {
+        CoverageMask mask;
+        if (!Cover(font, text, x, y, surface.width, surface.height, mask)) return false;
+        CompositeMask(mask, color, surface);
+        return true;
+    }
+
+    bool DrawHairline(std::span<const Point>, Rgba, const Surface&) override { return false; }
+
+private:
+    // The text's coverage, white on black as FreeType renders it.
+    bool Cover(const DeviceFont& font, std::u32string_view text, double x, double y, int width, int height,
+               CoverageMask& out) {
         FT_Face face = Face(font);
         if (!face) return false;
         double ascent = face->size->metrics.ascender / 64.0, descent = -face->size->metrics.descender / 64.0;
@@ -76,9 +88,6 @@ public:
         return true;
     }
 
-    bool DrawHairline(std::span<const Point>, int, int, CoverageMask&) override { return false; }
-
-private:
     FT_Face Face(const DeviceFont& font) {
         std::string key = font.face + (font.bold ? "/b" : "") + (font.italic ? "/i" : "");
         auto it = faces_.find(key);

@@ -1,5 +1,6 @@
 #include "render/shape_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace axplayer {
@@ -117,9 +118,7 @@ void ShapeRenderer::StrokeLine(const ShapeDef& shape, uint32_t line, size_t edge
     bool hairline = device && IsHairline(ls, toDevice);
     auto flush = [&] {
         if (chain_.empty()) return;
-        CoverageMask mask;
-        if (hairline && device->DrawHairline(chain_, surface.width, surface.height, mask)) {
-            CompositeMask(mask, cx.Apply(ls.color), surface);
+        if (hairline && device->DrawHairline(chain_, cx.Apply(ls.color), surface)) {
             chain_.clear();
             chainCorners_.clear();
             return;
@@ -157,6 +156,14 @@ void ShapeRenderer::Draw(const ShapeDef& shape, const Matrix& toDevice, const Co
                          const Surface& surface, bool antiAlias) {
     if (shape.edges.empty() || surface.width <= 0 || surface.height <= 0) return;
     if (!MayTouch(shape, toDevice, surface)) return;
+    // Hairlines the device draws go onto the surface itself, in their turn:
+    // such a shape is drawn there each time rather than kept as a picture.
+    if (device && std::any_of(shape.lines.begin(), shape.lines.end(),
+                              [&](const LineStyle& ls) { return IsHairline(ls, toDevice); })) {
+        Flatten(shape, toDevice);
+        DrawFlattened(shape, toDevice, cx, surface, antiAlias);
+        return;
+    }
     ShapeCache::Key key{shape.serial, toDevice, cx, antiAlias, surface.width, surface.height};
     if (const ShapeCache::Picture* cached = cache_.Find(key)) {
         ShapeCache::Composite(*cached, surface);

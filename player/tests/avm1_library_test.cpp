@@ -291,5 +291,136 @@ TEST(Avm1Library, DrawingApiPaintsIntoTheClip) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A field made by createTextField is a TextField: its properties read and
+// write the field, TextFormat objects carry formats both ways, and
+// removeTextField takes it away.
+TEST(Avm1Library, TextFieldsAndTextFormatsReadAndWriteTheField) {
+    const std::string made = Statement(
+        Call(Path("this"), "createTextField", {Str("label"), Lit("1"), Lit("10"), Lit("20"), Lit("100"), Lit("30")}));
+    struct Case {
+        std::string script;
+        Lines traces;
+    };
+    const Case cases[] = {
+        {Print(Path("label._x")) + Print(Path("label._y")) + Print(Path("label._width")) + Print(Path("label.type")) +
+             Print(Path("label._name")) + Print(Path("label.autoSize")) + Print(Path("label.text")),
+         {"10", "20", "100", "dynamic", "label", "none", ""}},
+        {SetMem(Path("label"), "text", Str("Hello")) + Print(Path("label.text")) + Print(Path("label.length")) +
+             SetMem(Path("label"), "autoSize", Lit("true")) + Print(Path("label.autoSize")) +
+             SetMem(Path("label"), "autoSize", Str("CENTER")) + Print(Path("label.autoSize")),
+         {"Hello", "5", "left", "center"}},
+        {SetMem(Path("label"), "text", Str("Hello")) +
+             SetVar("f", New("TextFormat", {Str("Arial"), Lit("20"), Lit("16711680"), Lit("true")})) +
+             Print(Path("f.italic")) + Statement(Call(Path("label"), "setTextFormat", {Path("f")})) +
+             SetVar("g", Call(Path("label"), "getTextFormat")) + Print(Path("g.font")) + Print(Path("g.size")) +
+             Print(Path("g.color")) + Print(Path("g.bold")) + Print(Path("g.italic")),
+         {"null", "Arial", "20", "16711680", "true", "false"}},
+        {SetMem(Path("label"), "textColor", Lit("65280")) + Print(Path("label.textColor")) +
+             SetMem(Path("label"), "type", Str("input")) + Print(Path("label.type")) +
+             Print(Path("label") + Path("TextField") + "InstanceOf\n"),
+         {"65280", "input", "true"}},
+        {Statement(Call(Path("label"), "removeTextField")) + Print(Path("label")), {"undefined"}},
+    };
+    for (const Case& c : cases) {
+        Played r(OneScript(made + c.script));
+        r.Frames(1);
+        EXPECT_EQ(r.traces, c.traces) << c.script;
+        EXPECT_EQ(r.Problems(), "") << c.script;
+    }
+}
+
+// A script-made bubble: background and border in the colours the script
+// gives, drawn in the field's box.
+TEST(Avm1Library, TextFieldBackgroundAndBorderTakeTheirColours) {
+    const std::string script =
+        Statement(
+            Call(Path("this"), "createTextField", {Str("t"), Lit("1"), Lit("10"), Lit("10"), Lit("50"), Lit("30")})) +
+        SetMem(Path("t"), "background", Lit("true")) + SetMem(Path("t"), "backgroundColor", Lit("0xFFFF00")) +
+        SetMem(Path("t"), "border", Lit("true")) + SetMem(Path("t"), "borderColor", Lit("0x0000FF")) +
+        Print(Path("t.backgroundColor")) + Print(Path("t.borderColor"));
+    Played r(OneScript(script));
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"16776960", "255"}));
+    Canvas shown = Render(*r.player, 200, 200);
+    EXPECT_EQ(shown.At(30, 25), 0xFFFFFF00u);
+    EXPECT_EQ(shown.At(5, 5), Canvas::kSentinel);
+    bool blueEdge = false;
+    // The outline is a hairline on the box's edge, half on each pixel beside it.
+    for (int x = 8; x < 13; ++x) blueEdge |= Blue(shown.At(x, 25)) > 0x80 && Red(shown.At(x, 25)) < 0x40;
+    EXPECT_TRUE(blueEdge);
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// A field's object outlives the collector while the field lives: what a
+// script put on it is still there after a frame that made much garbage.
+TEST(Avm1Library, FieldObjectsSurviveTheCollector) {
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(Statement(Call(Path("this"), "createTextField",
+                            {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("50"), Lit("20")})) +
+             SetMem(Path("t"), "note", Str("kept")) + SetMem(Path("t"), "text", Str("shown")) + R"(
+        Push "i", 0
+        SetVariable
+      top:
+        Push "i"
+        GetVariable
+        Push 60000
+        Less2
+        Not
+        If done
+        Push 0
+        InitObject
+        Pop
+        Push "i", "i"
+        GetVariable
+        Increment
+        SetVariable
+        Jump top
+      done:
+    )");
+    m.ShowFrame();
+    m.Script(Print(Path("t.note")) + Print(Path("t.text")) + "Stop\n").ShowFrame();
+    Played r(m);
+    r.Frames(2);
+    EXPECT_EQ(r.traces, (Lines{"kept", "shown"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// A key that changes an input field calls its onChanged with the field;
+// a key that changes nothing does not.
+TEST(Avm1Library, TypedKeysCallTheFieldsOnChanged) {
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Script(Statement(Call(Path("this"), "createTextField",
+                            {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("100"), Lit("20")})) +
+             SetMem(Path("t"), "type", Str("input")) + Path("t") + Str("onChanged") +
+             "DefineFunction \"\" (\"f\") {\n" + Print(Str("changed ") + Path("f.text") + "Add2\n") + "}\nSetMember\n" +
+             "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    Render(*r.player, 100, 100);
+    r.player->Mouse(MouseEvent::LeftDown, 10, 10);
+    r.player->Mouse(MouseEvent::LeftUp, 10, 10);
+    r.player->KeyDown('H', 'H');
+    r.player->KeyDown('I', 'I');
+    r.player->KeyDown(0x25, 0); // left: the text stays
+    EXPECT_EQ(r.traces, (Lines{"changed H", "changed HI"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// autoSize fits the box to the text: its width follows the text, and
+// without autoSize the box keeps the size it was given.
+TEST(Avm1Library, AutoSizeFitsTheBoxToTheText) {
+    const std::string script =
+        Statement(
+            Call(Path("this"), "createTextField", {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("300"), Lit("100")})) +
+        SetMem(Path("t"), "text", Str("Hi")) + Print(Path("t._width")) + SetMem(Path("t"), "autoSize", Str("left")) +
+        Print(Path("t._width") + Lit("300") + "Less2\n") + SetMem(Path("t"), "text", Str("Hi there, more text")) +
+        Print(Path("t._width") + Lit("100") + "Greater\n") + Print(Path("t._height") + Lit("100") + "Less2\n");
+    Played r(OneScript(script));
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"300", "true", "true", "true"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
 } // namespace
 } // namespace axplayer

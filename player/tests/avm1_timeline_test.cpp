@@ -58,6 +58,100 @@ TEST(Avm1Timeline, LoadVariablesIntoAClipFiresItsDataEvent) {
     EXPECT_EQ(r.Problems(), "actions: loadVariables cannot read missing.txt\n");
 }
 
+// A second movie loaded into a clip plays there, with its own characters
+// (its box has the id the first movie gives the holder) and its scripts;
+// unloading leaves the clip empty. Through GetURL2, the global functions
+// and the clip's methods.
+TEST(Avm1Timeline, LoadMoviePlaysTheSecondMovieInTheClip) {
+    swfgen::Movie inner(40, 40, 10, 8);
+    inner.Place(1, Box(inner, 40)).Script(SetVar("from", Str("inner")) + Print(Str("inner plays")));
+    inner.ShowFrame();
+    const std::vector<uint8_t> innerBytes = inner.Bytes();
+    struct Case {
+        std::string load, unload;
+    };
+    // Called on _global: in a timeline the clip's own methods come first.
+    const auto global = [](const std::string& fn, const std::vector<std::string>& args) {
+        return Statement(Call(Path("_global"), fn, args));
+    };
+    const Case cases[] = {
+        {Str("inner.swf") + Str("holder") + "GetURL2 64\n", Str("") + Str("holder") + "GetURL2 64\n"},
+        {global("loadMovie", {Str("inner.swf"), Path("holder")}), global("unloadMovie", {Str("holder")})},
+        {Statement(Call(Path("holder"), "loadMovie", {Str("inner.swf")})),
+         Statement(Call(Path("holder"), "unloadMovie"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        swfgen::Movie m(100, 100, 10, 8);
+        swfgen::Timeline holder;
+        holder.ShowFrame();
+        m.Place(1, m.DefineSprite(holder), swfgen::Matrix::Translate(50, 50), "holder");
+        m.Script(c.load).ShowFrame();
+        m.Script(Print(Path("holder.from"))).ShowFrame();
+        m.Script(c.unload).ShowFrame();
+        m.Script("Stop\n").ShowFrame();
+        Played r(m);
+        r.player->OnReadText = [&](const std::string& url, std::string& bytes) {
+            bytes.assign(innerBytes.begin(), innerBytes.end());
+            return url == "inner.swf";
+        };
+        r.Frames(2);
+        Canvas shown = Render(*r.player, 100, 100);
+        EXPECT_EQ(shown.At(70, 70), 0xFFC80000u);
+        EXPECT_EQ(shown.At(20, 20), Canvas::kSentinel);
+        r.Frames(2);
+        EXPECT_EQ(Render(*r.player, 100, 100).At(70, 70), Canvas::kSentinel);
+        EXPECT_EQ(r.traces, (Lines{"inner plays", "inner"}));
+        EXPECT_EQ(r.Problems(), "");
+    }
+}
+
+// Into level 0 the second movie replaces what the root shows and runs.
+TEST(Avm1Timeline, LoadMovieNumZeroReplacesTheRootsMovie) {
+    swfgen::Movie inner(40, 40, 10, 8);
+    inner.Place(1, Box(inner, 40)).Script(Print(Str("inner plays")));
+    inner.ShowFrame();
+    const std::vector<uint8_t> innerBytes = inner.Bytes();
+    swfgen::Movie m(100, 100, 10, 8);
+    m.Place(1, Box(m, 100)).Script(Statement(Call(Path("_global"), "loadMovieNum", {Str("inner.swf"), Lit("0")})));
+    m.ShowFrame();
+    m.Script(Print(Str("outer plays on"))).ShowFrame();
+    Played r(m);
+    r.player->OnReadText = [&](const std::string&, std::string& bytes) {
+        bytes.assign(innerBytes.begin(), innerBytes.end());
+        return true;
+    };
+    r.Frames(3);
+    Canvas shown = Render(*r.player, 100, 100);
+    EXPECT_EQ(shown.At(20, 20), 0xFFC80000u);
+    EXPECT_EQ(shown.At(70, 70), Canvas::kSentinel);
+    EXPECT_EQ(r.traces, (Lines{"inner plays"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// What cannot be loaded is reported and changes nothing: a file that is
+// not there, one that is no movie, a target that is no clip, a level above 0.
+TEST(Avm1Timeline, LoadMovieReportsWhatItCannotLoad) {
+    swfgen::Movie m = WithEmptyClip();
+    m.Script(Str("missing.swf") + Str("mc") + "GetURL2 64\n" + Str("bad.swf") + Str("mc") + "GetURL2 64\n" +
+             Str("bad.swf") + Str("nowhere") + "GetURL2 64\n" + Str("bad.swf") + Str("_level3") + "GetURL2 64\n" +
+             Print(Str("still playing")));
+    m.ShowFrame();
+    m.Script(Print(Path("mc._name")) + "Stop\n").ShowFrame();
+    Played r(m);
+    r.player->OnReadText = [](const std::string& url, std::string& bytes) {
+        bytes = "FWS\x08garbage";
+        return url == "bad.swf";
+    };
+    r.Frames(2);
+    EXPECT_EQ(r.traces, (Lines{"still playing", "mc"}));
+    const std::string problems = r.Problems();
+    for (const char* expected :
+         {"loadMovie into nowhere, which is no clip", "not implemented: loadMovie into _level3 (levels above 0)",
+          "loadMovie cannot read missing.swf", "loadMovie bad.swf: "})
+        EXPECT_NE(problems.find(expected), std::string::npos) << expected << " in\n" << problems;
+}
+
 // Names resolve to the first child in depth order that has them, without
 // regard to case before SWF 7, and follow renaming, depth swaps and
 // removal (the player keeps an index of its children's names).
@@ -100,6 +194,32 @@ TEST(Avm1Timeline, DropTargetIsTheClipUnderTheDraggedOne) {
     r.Frames(1);
     EXPECT_EQ(r.traces, (Lines{"/target", ""}));
     EXPECT_EQ(r.Problems(), "");
+}
+
+// The other scale modes on a surface twice as wide as the movie: showAll
+// fits it whole and centred, exactFit stretches it, noBorder fills the
+// surface and cuts what overflows.
+TEST(Avm1Timeline, ScaleModesPlaceTheMovieInTheSurface) {
+    struct Case {
+        const char* mode;
+        bool at60x50, at100x10, at80x50; // whether the box covers the pixel
+    };
+    for (const Case c : {Case{"showAll", false, false, true}, Case{"exactFit", true, false, true},
+                         Case{"noBorder", true, true, true}}) {
+        swfgen::Movie m(100, 100, 10, 8);
+        swfgen::Shape box;
+        box.Rect(25, 25, 50, 50, box.SolidFill({200, 0, 0}));
+        m.Place(1, m.DefineShape(box)).Script(SetMem(Path("Stage"), "scaleMode", Str(c.mode)) + "Stop\n");
+        m.ShowFrame();
+        Played r(m);
+        r.Frames(1);
+        Canvas shown = Render(*r.player, 200, 100);
+        const auto covered = [&](int x, int y) { return shown.At(x, y) == 0xFFC80000u; };
+        EXPECT_EQ(covered(60, 50), c.at60x50) << c.mode;
+        EXPECT_EQ(covered(100, 10), c.at100x10) << c.mode;
+        EXPECT_EQ(covered(80, 50), c.at80x50) << c.mode;
+        EXPECT_EQ(r.Problems(), "");
+    }
 }
 
 // With scaleMode "noScale" the movie keeps its size, placed by Stage.align,

@@ -43,11 +43,6 @@ public:
         : PlainWindow({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, kDesktop, true) {}
 };
 
-bool Near(COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
-           std::abs(GetBValue(a) - GetBValue(b)) < 12;
-}
-
 class PlayingTest : public testing::Test {
 protected:
     void SetUp() override { RemoveRuntimeFolders(); }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "base/byte_io.h"
@@ -288,6 +289,36 @@ COLORREF ScreenPixel(int x, int y) {
     ScopedSelectObject select(memory.get(), bitmap.get());
     ::BitBlt(memory.get(), 0, 0, 1, 1, screen.get(), x, y, SRCCOPY);
     return ::GetPixel(memory.get(), 0, 0) & 0xFFFFFF;
+}
+
+std::vector<COLORREF> ScreenPixels(const RECT& area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return {};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    WindowDC screen(nullptr);
+    UniqueDC memory(::CreateCompatibleDC(screen.get()));
+    void* bits = nullptr;
+    UniqueGdiObject bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return {};
+    ScopedSelectObject select(memory.get(), bitmap.get());
+    ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    std::vector<COLORREF> pixels(size_t(width) * height);
+    const auto* words = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = RGB(words[i] >> 16 & 0xFF, words[i] >> 8 & 0xFF, words[i] & 0xFF);
+    return pixels;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 12 && std::abs(GetGValue(a) - GetGValue(b)) < 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 12;
 }
 
 RECT WindowBounds(HWND window) {

@@ -78,6 +78,11 @@ void Pump(DWORD ms);
 // What the screen shows at a point, read through a copy of the screen as a
 // user's screenshot would be.
 COLORREF ScreenPixel(int x, int y);
+// The screen's pixels in a rectangle, rows from the top, in one copy.
+std::vector<COLORREF> ScreenPixels(const RECT& area);
+// Whether two colours are the same but for what blending and the screen's
+// depth change (under 12 per channel).
+bool Near(COLORREF a, COLORREF b);
 RECT WindowBounds(HWND window);
 
 // A plain window of the test in one colour: a desktop behind the runtime's

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <random>
 
 #include "payload/payload_router.h"
@@ -135,6 +136,98 @@ TEST_F(SystemCallsTest, LinkWithAPathMacroReachesTheSystemExpanded) {
     }
     EXPECT_TRUE(linked);
     run.Close();
+}
+
+// A packed movie loads a second one that is packed as an in-memory file into
+// a clip: the second shows its box and sets the caption.
+TEST_F(SystemCallsTest, MovieLoadsAnInMemoryMovieIntoAClip) {
+    Movie inner(40, 40, 12, 8);
+    Shape box;
+    box.Rect(0, 0, 40, 40, box.SolidFill({0, 120, 240}));
+    inner.Place(1, inner.DefineShape(box)).Action(Actions().FSCommand("exec", "t:setcaption:inner loaded"));
+    inner.ShowFrame();
+    Movie outer(100, 80, 12, 8);
+    Timeline holder;
+    holder.ShowFrame();
+    outer.Place(1, outer.DefineSprite(holder), Matrix::Translate(50, 20), "holder");
+    outer.Action(Actions().Push("inner.swf").Push("holder").GetUrl2(0x40)).ShowFrame();
+    outer.Action(Actions().Stop()).ShowFrame();
+    ProjectSettings s = CharacterSettings("AxE2ELoadMovie");
+    PackedRuntime packed({{"movie.swf", outer.Bytes(), kTagMainMovie}, {"inner.swf", inner.Bytes(), kTagInMemoryFile}},
+                         &s);
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(CaptionShows(w, "inner loaded")) << Caption(w);
+    Pump(500);
+    const RECT r = WindowBounds(w);
+    const COLORREF shown = ScreenPixel(r.left + 70, r.top + 40);
+    EXPECT_EQ(shown, RGB(0, 120, 240)) << std::hex << shown;
+    run.Close();
+}
+
+constexpr COLORREF kBackdrop = RGB(0, 160, 0);
+constexpr COLORREF kTextRed = RGB(220, 0, 0);
+constexpr COLORREF kLineBlue = RGB(0, 0, 230);
+
+// A device-font field in red and a blue hairline under it, on nothing else.
+std::vector<uint8_t> DeviceDrawingMovie() {
+    Movie m(200, 60, 12, 8);
+    m.Background({255, 255, 255});
+    EditTextSpec e;
+    e.x = 5, e.y = 0, e.w = 190, e.h = 45;
+    e.fontClass = "_sans";
+    e.sizePx = 32;
+    e.text = "MMMMMM";
+    e.color = {GetRValue(kTextRed), GetGValue(kTextRed), GetBValue(kTextRed)};
+    e.readOnly = true;
+    m.Place(1, m.DefineEditText(e));
+    Shape line;
+    line.Line(line.LineStyle(0, {GetRValue(kLineBlue), GetGValue(kLineBlue), GetBValue(kLineBlue)}))
+        .MoveTo(10, 52.5)
+        .LineTo(190, 52.5);
+    m.Place(2, m.DefineShape(line, 4)).ShowFrame();
+    return m.Bytes();
+}
+
+size_t CountNear(const std::vector<COLORREF>& pixels, COLORREF colour) {
+    return size_t(std::count_if(pixels.begin(), pixels.end(), [&](COLORREF p) { return Near(p, colour); }));
+}
+
+// In a layered and in a colour-key window, the player's device text and
+// hairline show in their own colour over the desktop: the runtime's GDI
+// replacements make them opaque. With the import scan switched off they are
+// drawn with alpha 0, and the desktop shows through them.
+TEST_F(SystemCallsTest, DeviceTextAndHairlinesAreOpaqueInTransparentWindows) {
+    PlainWindow desktop({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, kBackdrop, true);
+    struct Case {
+        bool layered, intercepted;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(std::string(c.layered ? "layered" : "colour key") +
+                     (c.intercepted ? ", intercepted" : ", scan switched off"));
+        ::SetEnvironmentVariableA("AXENGINE_NO_GDI_INTERCEPTION", c.intercepted ? nullptr : "1");
+        ProjectSettings s = CharacterSettings("AxE2EDeviceDrawing");
+        s.SetUseLayeredWindow(c.layered ? 1 : 0);
+        PackedRuntime packed({{"movie.swf", DeviceDrawingMovie(), kTagMainMovie}}, &s);
+        RunningRuntime run(packed.Path());
+        ::SetEnvironmentVariableA("AXENGINE_NO_GDI_INTERCEPTION", nullptr);
+        HWND w = run.WaitForMainWindow();
+        ASSERT_TRUE(w);
+        Pump(1500);
+        const RECT r = WindowBounds(w);
+        const std::vector<COLORREF> text = ScreenPixels({r.left + 5, r.top, r.left + 195, r.top + 45});
+        const std::vector<COLORREF> line = ScreenPixels({r.left + 20, r.top + 50, r.left + 180, r.top + 55});
+        if (c.intercepted) {
+            EXPECT_GT(CountNear(text, kTextRed), 50u);
+            EXPECT_GE(CountNear(line, kLineBlue), 150u);
+        } else {
+            EXPECT_EQ(CountNear(text, kTextRed), 0u);
+            EXPECT_EQ(CountNear(line, kLineBlue), 0u);
+            EXPECT_GT(CountNear(text, kBackdrop), 0u);
+        }
+        run.Close();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <mmsystem.h> // after windows.h, which it needs
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -19,26 +20,69 @@
 namespace axplayer::testing {
 namespace {
 
+constexpr COLORREF kTextColour = RGB(220, 0, 0);
+constexpr COLORREF kLineColour = RGB(0, 0, 230);
+
+// The 32-bit DIB section a DC draws on: its pixels and size.
+struct SelectedDib {
+    uint32_t* bits = nullptr;
+    int width = 0, height = 0;
+};
+
+SelectedDib DibOf(HDC dc) {
+    DIBSECTION dib = {};
+    HGDIOBJ bitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || ::GetObjectW(bitmap, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32) return {};
+    return {static_cast<uint32_t*>(dib.dsBm.bmBits), dib.dsBm.bmWidth, dib.dsBm.bmHeight};
+}
+
 // What the replacements saw.
 struct Seen {
     std::vector<std::wstring> texts;
+    std::vector<COLORREF> textColours;
     int lines = 0;
-    std::vector<int16_t> pcm; // as written, interleaved stereo
+    std::vector<COLORREF> penColours; // of one-pixel pens
+    std::vector<SIZE> drawnOn;        // the DIB of each text and line call
+    std::vector<int16_t> pcm;         // as written, interleaved stereo
     WAVEFORMATEX format = {};
 } seen;
 
 void* realExtTextOutW = nullptr;
 void* realLineTo = nullptr;
+// Whether the replacements make what they draw opaque, as a host drawing
+// into a transparent window does.
+bool opaqueReplacements = false;
+
+// Runs a GDI call; with opaque replacements, every pixel it changed gets alpha 255.
+template <typename Call> BOOL Drawing(HDC dc, Call call) {
+    const SelectedDib dib = DibOf(dc);
+    seen.drawnOn.push_back({dib.width, dib.height});
+    if (!opaqueReplacements || !dib.bits) return call();
+    ::GdiFlush();
+    const size_t count = size_t(dib.width) * dib.height;
+    std::vector<uint32_t> before(dib.bits, dib.bits + count);
+    BOOL result = call();
+    ::GdiFlush();
+    for (size_t i = 0; i < count; ++i)
+        if (dib.bits[i] != before[i]) dib.bits[i] |= 0xFF000000u;
+    return result;
+}
 
 BOOL WINAPI RecordExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                               const INT* dx) {
     seen.texts.emplace_back(text, count);
-    return reinterpret_cast<decltype(&::ExtTextOutW)>(realExtTextOutW)(dc, x, y, options, rect, text, count, dx);
+    seen.textColours.push_back(::GetTextColor(dc));
+    return Drawing(dc, [&] {
+        return reinterpret_cast<decltype(&::ExtTextOutW)>(realExtTextOutW)(dc, x, y, options, rect, text, count, dx);
+    });
 }
 
 BOOL WINAPI RecordLineTo(HDC dc, int x, int y) {
     ++seen.lines;
-    return reinterpret_cast<decltype(&::LineTo)>(realLineTo)(dc, x, y);
+    LOGPEN pen = {};
+    if (::GetObjectW(::GetCurrentObject(dc, OBJ_PEN), sizeof pen, &pen) == sizeof pen && pen.lopnWidth.x == 1)
+        seen.penColours.push_back(pen.lopnColor);
+    return Drawing(dc, [&] { return reinterpret_cast<decltype(&::LineTo)>(realLineTo)(dc, x, y); });
 }
 
 // The wave device is replaced whole: the test machine may have none.
@@ -75,10 +119,13 @@ swfgen::Movie Bubble() {
     e.fontClass = "_sans";
     e.sizePx = 16;
     e.text = "Hello bubble";
+    e.color = {GetRValue(kTextColour), GetGValue(kTextColour), GetBValue(kTextColour)};
     m.Place(1, m.DefineEditText(e));
     swfgen::Shape s;
     swfgen::Shape::LineOptions o;
-    s.Line(s.LineStyle(0, {0, 0, 0}, o)).MoveTo(10, 60).LineTo(190, 80);
+    s.Line(s.LineStyle(0, {GetRValue(kLineColour), GetGValue(kLineColour), GetBValue(kLineColour)}, o))
+        .MoveTo(10, 60)
+        .LineTo(190, 80);
     m.Place(2, m.DefineShape(s, 4));
     std::vector<uint8_t> tone;
     for (int i = 0; i < 44100; ++i) {
@@ -114,46 +161,99 @@ protected:
         QueryInterfaces();
     }
 
+    // Patches the control's text and line calls with the recorders, plays
+    // the bubble in the given window mode and draws it into `frame`.
+    void DrawBubble(const wchar_t* windowMode, bool opaque, Dib32& frame) {
+        seen = {};
+        opaqueReplacements = opaque;
+        ImportPatch text(module_.get(), "gdi32.dll", "ExtTextOutW", reinterpret_cast<void*>(&RecordExtTextOutW));
+        ImportPatch line(module_.get(), "gdi32.dll", "LineTo", reinterpret_cast<void*>(&RecordLineTo));
+        ASSERT_TRUE(text.Applied() && line.Applied()) << "an import of Flash.ocx is missing";
+        realExtTextOutW = text.Original();
+        realLineTo = line.Original();
+        Bstr mode(windowMode);
+        ASSERT_EQ(S_OK, flash->put_WMode(mode.value));
+        site.position = {0, 0, 200, 100};
+        ASSERT_EQ(S_OK, ole->SetClientSite(&site));
+        ASSERT_EQ(S_OK, persist->Load(MovieStream(Bubble().Bytes()).get()));
+        ASSERT_EQ(S_OK, ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host.get(), &site.position));
+        PumpMessages(400);
+        frame.Fill(0);
+        RECTL bounds = {0, 0, 200, 100};
+        ASSERT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, frame.dc(), &bounds, nullptr,
+                                   nullptr, 0));
+    }
+
     ax::UniqueModule module_;
 };
 
-TEST_F(SystemCallsTest, DeviceTextHairlinesAndSoundGoThroughTheImportTable) {
+bool Near(uint32_t pixel, COLORREF colour) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    return std::abs(r - GetRValue(colour)) < 12 && std::abs(g - GetGValue(colour)) < 12 &&
+           std::abs(b - GetBValue(colour)) < 12;
+}
+
+// The alpha of the pixels in the box that have the colour; empty when none has.
+std::vector<uint8_t> AlphaOf(Dib32& frame, RECT box, COLORREF colour) {
+    std::vector<uint8_t> alphas;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (Near(frame.At(x, y), colour)) alphas.push_back(uint8_t(frame.At(x, y) >> 24));
+    return alphas;
+}
+
+struct DeviceDrawingCase {
+    const wchar_t* windowMode;
+    bool opaqueReplacements;
+};
+
+class DeviceDrawingTest : public SystemCallsTest, public ::testing::WithParamInterface<DeviceDrawingCase> {};
+
+// Text and hairlines are drawn in their colour straight into the frame's
+// picture, which GDI leaves with alpha 0 on their pixels; a host whose
+// replacements make them opaque gets them opaque. Both window modes.
+TEST_P(DeviceDrawingTest, TextAndHairlinesAreDrawnInTheFrameInTheirColour) {
+    const DeviceDrawingCase c = GetParam();
+    Dib32 frame(200, 100);
+    DrawBubble(c.windowMode, c.opaqueReplacements, frame);
+    bool sawText = false;
+    for (const auto& t : seen.texts) sawText |= t == L"Hello bubble";
+    EXPECT_TRUE(sawText) << seen.texts.size() << " ExtTextOutW calls, none with the field's text";
+    EXPECT_NE(std::find(seen.textColours.begin(), seen.textColours.end(), kTextColour), seen.textColours.end());
+    EXPECT_NE(std::find(seen.penColours.begin(), seen.penColours.end(), kLineColour), seen.penColours.end());
+    for (SIZE drawnOn : seen.drawnOn) EXPECT_TRUE(drawnOn.cx == 200 && drawnOn.cy == 100);
+
+    const uint8_t want = c.opaqueReplacements ? 255 : 0;
+    const std::vector<uint8_t> text = AlphaOf(frame, {10, 10, 190, 40}, kTextColour);
+    const std::vector<uint8_t> line = AlphaOf(frame, {95, 60, 105, 80}, kLineColour);
+    ASSERT_FALSE(text.empty());
+    ASSERT_FALSE(line.empty());
+    for (uint8_t alpha : text) EXPECT_EQ(alpha, want) << "text";
+    for (uint8_t alpha : line) EXPECT_EQ(alpha, want) << "hairline";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceDrawingTest,
+                         ::testing::Values(DeviceDrawingCase{L"Window", false},
+                                           DeviceDrawingCase{L"Transparent", false},
+                                           DeviceDrawingCase{L"Transparent", true}));
+
+TEST_F(SystemCallsTest, SoundGoesThroughTheImportTable) {
     seen = {};
     HMODULE ocx = module_.get();
-    ImportPatch text(ocx, "gdi32.dll", "ExtTextOutW", reinterpret_cast<void*>(&RecordExtTextOutW));
-    ImportPatch line(ocx, "gdi32.dll", "LineTo", reinterpret_cast<void*>(&RecordLineTo));
     ImportPatch open(ocx, "winmm.dll", "waveOutOpen", reinterpret_cast<void*>(&FakeOpen));
     ImportPatch prepare(ocx, "winmm.dll", "waveOutPrepareHeader", reinterpret_cast<void*>(&FakePrepare));
     ImportPatch write(ocx, "winmm.dll", "waveOutWrite", reinterpret_cast<void*>(&RecordWrite));
     ImportPatch unprepare(ocx, "winmm.dll", "waveOutUnprepareHeader", reinterpret_cast<void*>(&FakeUnprepare));
     ImportPatch reset(ocx, "winmm.dll", "waveOutReset", reinterpret_cast<void*>(&FakeReset));
     ImportPatch close(ocx, "winmm.dll", "waveOutClose", reinterpret_cast<void*>(&FakeClose));
-    for (const ImportPatch* p : {&text, &line, &open, &prepare, &write, &unprepare, &reset, &close})
+    for (const ImportPatch* p : {&open, &prepare, &write, &unprepare, &reset, &close})
         ASSERT_TRUE(p->Applied()) << "an import of Flash.ocx is missing";
-    realExtTextOutW = text.Original();
-    realLineTo = line.Original();
-
     site.position = {0, 0, 200, 100};
     ASSERT_EQ(S_OK, ole->SetClientSite(&site));
     ASSERT_EQ(S_OK, persist->Load(MovieStream(Bubble().Bytes()).get()));
     ASSERT_EQ(S_OK, ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host.get(), &site.position));
-    PumpMessages(400);
-    Dib32 frame(200, 100);
-    frame.Fill(0);
-    RECTL bounds = {0, 0, 200, 100};
-    ASSERT_EQ(S_OK,
-              view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, frame.dc(), &bounds, nullptr, nullptr, 0));
-
-    bool sawText = false;
-    for (const auto& t : seen.texts) sawText |= t == L"Hello bubble";
-    EXPECT_TRUE(sawText) << seen.texts.size() << " ExtTextOutW calls, none with the field's text";
-    EXPECT_GT(seen.lines, 0);
-    // The field's text is painted: some pixel of its box has colour now.
-    bool painted = false;
-    for (int y = 10; y < 40 && !painted; ++y)
-        for (int x = 10; x < 190 && !painted; ++x)
-            painted = (frame.At(x, y) >> 24) != 0 && frame.At(x, y) != 0xFFFFFFFF;
-    EXPECT_TRUE(painted);
+    // The frame timer writes the mix; a busy machine may need a while.
+    for (int i = 0; i < 50 && seen.pcm.size() < 2u * 4410; ++i) PumpMessages(100);
 
     EXPECT_EQ(seen.format.nSamplesPerSec, 44100u);
     EXPECT_EQ(seen.format.nChannels, 2);
