@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ansi_text.h"
+
 namespace ax {
 namespace {
 
@@ -75,19 +77,13 @@ std::vector<ExtraLine> ExtraLines(std::string_view text) {
     std::vector<ExtraLine> lines;
     std::string previous;
     int32_t index = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string line = end > start ? std::string(text.substr(start, end - start)) : std::string(1, '-');
+    for (std::string_view part : SplitLines(text)) {
+        const std::string line = part.empty() ? std::string(1, '-') : std::string(part);
         if (line != previous) {
             lines.push_back({kFirstExtraLineId + index, line});
             previous = line;
         }
         ++index;
-        start = end;
-        if (start < text.size() && text[start] == '\r') ++start;
-        if (start < text.size() && text[start] == '\n') ++start;
     }
     return lines;
 }
