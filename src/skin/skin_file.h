@@ -29,7 +29,15 @@ inline constexpr char kSkinFileExtension[] = ".bsk";
 
 // The six pictures in the order the scheme stores them. They describe the
 // left half of the frame; the right-hand pieces are their mirror images.
-enum FramePicture { kBackground, kCornerTop, kCornerBottom, kEdgeTop, kEdgeBottom, kEdgeSide, kFramePictureCount };
+enum FramePicture {
+    kFrameBackground,
+    kFrameCornerTop,
+    kFrameCornerBottom,
+    kFrameEdgeTop,
+    kFrameEdgeBottom,
+    kFrameEdgeSide,
+    kFramePictureCount
+};
 
 struct BorderScheme {
     std::array<SkinImage, kFramePictureCount> pictures;

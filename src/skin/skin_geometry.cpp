@@ -64,54 +64,59 @@ int32_t FrameHitTest(const FrameHitInput& in) {
 }
 
 bool FramePicturesUsable(const BorderScheme& s) {
-    return Height(s, kEdgeTop) > 0 && Height(s, kEdgeTop) == Height(s, kCornerTop) && Height(s, kEdgeBottom) > 0 &&
-           Height(s, kEdgeBottom) == Height(s, kCornerBottom) && Width(s, kEdgeSide) > 0;
+    return Height(s, kFrameEdgeTop) > 0 && Height(s, kFrameEdgeTop) == Height(s, kFrameCornerTop) &&
+           Height(s, kFrameEdgeBottom) > 0 && Height(s, kFrameEdgeBottom) == Height(s, kFrameCornerBottom) &&
+           Width(s, kFrameEdgeSide) > 0;
 }
 
 Rect FrameClientArea(const BorderScheme& s, Size client) {
-    return {Width(s, kEdgeSide), Height(s, kEdgeTop), client.cx - Width(s, kEdgeSide),
-            client.cy - Height(s, kEdgeBottom)};
+    return {Width(s, kFrameEdgeSide), Height(s, kFrameEdgeTop), client.cx - Width(s, kFrameEdgeSide),
+            client.cy - Height(s, kFrameEdgeBottom)};
 }
 
 std::array<Rect, kFramePieceCount> FramePieceRects(const BorderScheme& s, Size client) {
     const int32_t cw = client.cx, ch = client.cy;
-    const int32_t topWidth = cw - 2 * Width(s, kCornerTop) > 0 ? cw - 2 * Width(s, kCornerTop) : Width(s, kEdgeTop);
+    const int32_t topWidth =
+        cw - 2 * Width(s, kFrameCornerTop) > 0 ? cw - 2 * Width(s, kFrameCornerTop) : Width(s, kFrameEdgeTop);
     const int32_t bottomWidth =
-        cw - 2 * Width(s, kCornerBottom) > 0 ? cw - 2 * Width(s, kCornerBottom) : Width(s, kEdgeBottom);
-    const int32_t sideHeight = std::max(0, ch - Height(s, kEdgeTop) - Height(s, kEdgeBottom));
-    const int32_t side = Width(s, kEdgeSide), topLeft = Width(s, kCornerTop), bottomLeft = Width(s, kCornerBottom);
-    const int32_t cornerTopH = Height(s, kCornerTop), cornerBottomH = Height(s, kCornerBottom);
+        cw - 2 * Width(s, kFrameCornerBottom) > 0 ? cw - 2 * Width(s, kFrameCornerBottom) : Width(s, kFrameEdgeBottom);
+    const int32_t sideHeight = std::max(0, ch - Height(s, kFrameEdgeTop) - Height(s, kFrameEdgeBottom));
+    const int32_t side = Width(s, kFrameEdgeSide), topLeft = Width(s, kFrameCornerTop),
+                  bottomLeft = Width(s, kFrameCornerBottom);
+    const int32_t cornerTopH = Height(s, kFrameCornerTop), cornerBottomH = Height(s, kFrameCornerBottom);
     std::array<Rect, kFramePieceCount> r;
-    r[kTopStrip] = {topLeft, 0, topLeft + topWidth, Height(s, kEdgeTop)};
+    r[kTopStrip] = {topLeft, 0, topLeft + topWidth, Height(s, kFrameEdgeTop)};
     r[kTopLeftCorner] = {0, 0, topLeft, cornerTopH};
     r[kTopRightCorner] = {cw - topLeft, 0, cw, cornerTopH};
     r[kLeftStrip] = {0, cornerTopH, side, cornerTopH + sideHeight};
     r[kRightStrip] = {cw - side, cornerTopH, cw, cornerTopH + sideHeight};
     r[kBottomLeftCorner] = {0, ch - cornerBottomH, bottomLeft, ch};
     r[kBottomRightCorner] = {cw - bottomLeft, ch - cornerBottomH, cw, ch};
-    r[kBottomStrip] = {bottomLeft, ch - Height(s, kEdgeBottom), bottomLeft + bottomWidth, ch};
+    r[kBottomStrip] = {bottomLeft, ch - Height(s, kFrameEdgeBottom), bottomLeft + bottomWidth, ch};
     return r;
 }
 
 SkinImage ComposeFrame(const BorderScheme& s, Size client, uint32_t fill, bool withBackground) {
     SkinImage out = SkinImage::Filled(std::max(client.cx, 0), std::max(client.cy, 0), fill);
-    const SkinImage& background = s.pictures[kBackground];
+    const SkinImage& background = s.pictures[kFrameBackground];
     if (withBackground && !background.Empty()) {
         // Rows of the tiled background from below the top corner down;
         // the frame pieces cover what reaches under them.
-        const int32_t stripWidth = client.cx - 2 * Width(s, kEdgeSide) > 0 ? client.cx : background.width;
+        const int32_t stripWidth = client.cx - 2 * Width(s, kFrameEdgeSide) > 0 ? client.cx : background.width;
         const int32_t rows = client.cy / background.height + 1;
         for (int32_t i = 0; i < rows; ++i) {
-            const int32_t top = i * background.height + Height(s, kCornerTop);
-            DrawPiece(out, {Width(s, kEdgeSide), top, Width(s, kEdgeSide) + stripWidth, top + background.height},
+            const int32_t top = i * background.height + Height(s, kFrameCornerTop);
+            DrawPiece(out,
+                      {Width(s, kFrameEdgeSide), top, Width(s, kFrameEdgeSide) + stripWidth, top + background.height},
                       {&background, false});
         }
     }
     const auto rects = FramePieceRects(s, client);
     const PieceSource sources[kFramePieceCount] = {
-        {&s.pictures[kEdgeTop], false},     {&s.pictures[kCornerTop], false},  {&s.pictures[kCornerTop], true},
-        {&s.pictures[kEdgeSide], false},    {&s.pictures[kEdgeSide], true},    {&s.pictures[kCornerBottom], false},
-        {&s.pictures[kCornerBottom], true}, {&s.pictures[kEdgeBottom], false},
+        {&s.pictures[kFrameEdgeTop], false},     {&s.pictures[kFrameCornerTop], false},
+        {&s.pictures[kFrameCornerTop], true},    {&s.pictures[kFrameEdgeSide], false},
+        {&s.pictures[kFrameEdgeSide], true},     {&s.pictures[kFrameCornerBottom], false},
+        {&s.pictures[kFrameCornerBottom], true}, {&s.pictures[kFrameEdgeBottom], false},
     };
     for (int i = 0; i < kFramePieceCount; ++i) DrawPiece(out, rects[size_t(i)], sources[i]);
     return out;

@@ -34,11 +34,11 @@ std::array<std::vector<uint8_t>, kFramePictureCount> SchemeFiles(const BorderSch
 // A frame: corners 6 x 5 (top) and 6 x 4 (bottom), edges 3 wide, sides 4 wide.
 BorderScheme SmallScheme() {
     BorderScheme s;
-    s.pictures[kCornerTop] = Coordinates(6, 5, 1);
-    s.pictures[kCornerBottom] = Coordinates(6, 4, 2);
-    s.pictures[kEdgeTop] = Coordinates(3, 5, 3);
-    s.pictures[kEdgeBottom] = Coordinates(3, 4, 4);
-    s.pictures[kEdgeSide] = Coordinates(4, 2, 5);
+    s.pictures[kFrameCornerTop] = Coordinates(6, 5, 1);
+    s.pictures[kFrameCornerBottom] = Coordinates(6, 4, 2);
+    s.pictures[kFrameEdgeTop] = Coordinates(3, 5, 3);
+    s.pictures[kFrameEdgeBottom] = Coordinates(3, 4, 4);
+    s.pictures[kFrameEdgeSide] = Coordinates(4, 2, 5);
     return s;
 }
 
@@ -171,7 +171,7 @@ TEST(Frame, PiecesTileMirrorAndLeaveTheMovieArea) {
 
 TEST(Frame, BackgroundTilesBelowTheTopCorner) {
     BorderScheme s = SmallScheme();
-    s.pictures[kBackground] = Coordinates(2, 2, 9);
+    s.pictures[kFrameBackground] = Coordinates(2, 2, 9);
     const SkinImage f = ComposeFrame(s, {20, 15}, 0, true);
     EXPECT_EQ(f.At(4, 5), 0x090000u);
     EXPECT_EQ(f.At(7, 8), 0x090101u);
@@ -183,11 +183,11 @@ TEST(Frame, UnusablePicturesAreRecognised) {
         change(s);
         return FramePicturesUsable(s);
     };
-    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kEdgeTop] = Coordinates(3, 4, 3); }));
-    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kEdgeBottom] = Coordinates(3, 5, 3); }));
-    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kEdgeTop] = {}; }));
-    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kEdgeSide] = {}; }));
-    EXPECT_TRUE(broken([](BorderScheme& s) { s.pictures[kBackground] = {}; }));
+    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kFrameEdgeTop] = Coordinates(3, 4, 3); }));
+    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kFrameEdgeBottom] = Coordinates(3, 5, 3); }));
+    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kFrameEdgeTop] = {}; }));
+    EXPECT_FALSE(broken([](BorderScheme& s) { s.pictures[kFrameEdgeSide] = {}; }));
+    EXPECT_TRUE(broken([](BorderScheme& s) { s.pictures[kFrameBackground] = {}; }));
 }
 
 TEST(Frame, ASmallFormOverlapsRatherThanFails) {
@@ -302,19 +302,19 @@ TEST(SkinFiles, BorderSchemeRoundTripsWithJpegPictures) {
     std::vector<uint8_t> jpeg = {0, 0, 0, 0, 2, 0, 0, 0};
     const std::vector<uint8_t> image = JpegOf(Solid(4, 2, 0x808080));
     jpeg.insert(jpeg.end(), image.begin(), image.end());
-    files[kEdgeSide] = jpeg;
+    files[kFrameEdgeSide] = jpeg;
     // A BMP behind the prefix with any other kind.
     std::vector<uint8_t> prefixed = {0, 0, 0, 0, 1, 0, 0, 0};
-    prefixed.insert(prefixed.end(), files[kEdgeTop].begin(), files[kEdgeTop].end());
-    files[kEdgeTop] = prefixed;
+    prefixed.insert(prefixed.end(), files[kFrameEdgeTop].begin(), files[kFrameEdgeTop].end());
+    files[kFrameEdgeTop] = prefixed;
     const std::vector<uint8_t> bytes = WriteBorderScheme(files, 0x00FF00FF, 0x020202, true);
     size_t used = 0;
     const BorderScheme back = ReadBorderScheme(bytes, &used);
     EXPECT_EQ(used, bytes.size());
-    EXPECT_EQ(back.pictures[kCornerTop].pixels, s.pictures[kCornerTop].pixels);
-    EXPECT_EQ(back.pictures[kEdgeTop].pixels, s.pictures[kEdgeTop].pixels);
-    EXPECT_EQ(back.pictures[kEdgeSide].width, 4);
-    EXPECT_TRUE(back.pictures[kBackground].Empty());
+    EXPECT_EQ(back.pictures[kFrameCornerTop].pixels, s.pictures[kFrameCornerTop].pixels);
+    EXPECT_EQ(back.pictures[kFrameEdgeTop].pixels, s.pictures[kFrameEdgeTop].pixels);
+    EXPECT_EQ(back.pictures[kFrameEdgeSide].width, 4);
+    EXPECT_TRUE(back.pictures[kFrameBackground].Empty());
     EXPECT_EQ(back.TransparentColor, 0x00FF00FFu);
     EXPECT_EQ(back.TransparentColorTolerance, 0x020202u);
     EXPECT_TRUE(back.Transparent);
@@ -327,7 +327,7 @@ TEST(SkinFiles, BrokenSchemesNameTheirFault) {
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 200);
     std::vector<uint8_t> noTail(good.begin(), good.end() - 1);
     auto files = SchemeFiles(SmallScheme());
-    files[kCornerBottom] = {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xD8, 0xFF};
+    files[kFrameCornerBottom] = {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xD8, 0xFF};
     const std::pair<std::vector<uint8_t>, std::string> cases[] = {
         {badSignature, kBadBorderScheme},
         {{1, 2}, kBadBorderScheme},

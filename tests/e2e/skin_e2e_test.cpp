@@ -1,0 +1,208 @@
+// A skinned window as a user meets it: the frame pictures around the movie,
+// the window cut where the skin shows its transparent colour, the caption
+// buttons, dragging by the caption bar and sizing by the outer band.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "payload/payload_router.h"
+#include "runtime_harness.h"
+#include "skin/skin_file.h"
+#include "swfgen/swfgen.h"
+
+namespace ax::e2e {
+namespace {
+
+constexpr COLORREF kDesktop = RGB(128, 128, 128);
+constexpr uint32_t kCornerTop = 0xC03030, kEdgeTop = 0x3030C0, kSide = 0x30C030, kCornerBottom = 0xC0C030,
+                   kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000;
+constexpr int kLeft = 200, kTop = 150, kWidth = 200, kHeight = 160;
+
+COLORREF Colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// A 100 x 80 movie painted all over.
+std::vector<uint8_t> FullMovie() {
+    axplayer::swfgen::Movie m(100, 80, 12, 8);
+    axplayer::swfgen::Shape box;
+    box.Rect(0, 0, 100, 80, box.SolidFill({40, 160, 90}));
+    m.Place(1, m.DefineShape(box)).ShowFrame();
+    return m.Bytes();
+}
+
+// Corners 30 wide, a caption bar 24 high, sides 10 wide, a bottom edge 10
+// high; the top corner's outer 4 x 4 pixels are the transparent colour. The
+// close button's resting look is a picture of its own.
+std::vector<uint8_t> SkinFileBytes() {
+    SkinImage cornerTop = SkinImage::Filled(30, 24, kCornerTop);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) cornerTop.At(x, y) = kKey;
+    std::array<std::vector<uint8_t>, kFramePictureCount> pictures;
+    pictures[kFrameCornerTop] = EncodeBmp(cornerTop);
+    pictures[kFrameEdgeTop] = EncodeBmp(SkinImage::Filled(8, 24, kEdgeTop));
+    pictures[kFrameCornerBottom] = EncodeBmp(SkinImage::Filled(30, 10, kCornerBottom));
+    pictures[kFrameEdgeBottom] = EncodeBmp(SkinImage::Filled(8, 10, kEdgeBottom));
+    pictures[kFrameEdgeSide] = EncodeBmp(SkinImage::Filled(10, 8, kSide));
+    const std::vector<uint8_t> scheme = WriteBorderScheme(pictures, 0x00FF00FF, 0, true);
+    std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
+    buttons[6] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseLook))};
+    return WriteSkinFile(scheme, buttons);
+}
+
+ProjectSettings SkinnedSettings() {
+    ProjectSettings s = CharacterSettings("AxE2ESkin");
+    s.SetUseLayeredWindow(0);
+    s.SetOpaqueWindow(1);
+    s.SetUseSkin(1);
+    s.SetResizable(1);
+    s.SetSizingWidth(6);
+    s.SetUseExplicitSize(1);
+    s.SetWindowWidth(kWidth);
+    s.SetWindowHeight(kHeight);
+    s.SetSkinDesignWidth(kWidth);
+    s.SetSkinDesignHeight(kHeight);
+    const uint32_t rightTop = 4 | 2;
+    s.SetShowMinButton(1);
+    s.SetMinButtonLeft(134);
+    s.SetMinButtonTop(5);
+    s.SetMinButtonAnchors(rightTop);
+    s.SetShowMaxButton(1);
+    s.SetMaxButtonLeft(152);
+    s.SetMaxButtonTop(5);
+    s.SetMaxButtonAnchors(rightTop);
+    s.SetShowCloseButton(1);
+    s.SetCloseButtonLeft(170);
+    s.SetCloseButtonTop(5);
+    s.SetCloseButtonAnchors(rightTop);
+    return s;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 50; ++i) {
+        if (condition()) return true;
+        Pump(100);
+    }
+    return false;
+}
+
+void Press(POINT at) {
+    ::SetCursorPos(at.x, at.y);
+    Pump(150);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Pump(150);
+}
+void MoveTo(POINT at) {
+    ::SetCursorPos(at.x, at.y);
+    ::mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+    Pump(150);
+}
+void Release() {
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump(300);
+}
+void Click(POINT at) {
+    Press(at);
+    Release();
+}
+
+class SkinTest : public testing::Test {
+protected:
+    void SetUp() override { RemoveRuntimeFolders(); }
+    void TearDown() override { RemoveRuntimeFolders(); }
+};
+
+TEST_F(SkinTest, FramePicturesRegionCaptionDragAndSizing) {
+    PlainWindow desktop({0, 0, 800, 600}, kDesktop, true);
+    ProjectSettings s = SkinnedSettings();
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
+                         &s, "skinned.exe");
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(800);
+    ASSERT_EQ(WindowBounds(w).left, kLeft);
+    ASSERT_EQ(WindowBounds(w).right - WindowBounds(w).left, kWidth);
+
+    struct Expected {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    };
+    const int r = kLeft + kWidth - 1, b = kTop + kHeight - 1;
+    const Expected pixels[] = {
+        {kLeft + 10, kTop + 10, Colour(kCornerTop), "top-left corner"},
+        {r - 10, kTop + 20, Colour(kCornerTop), "top-right corner"},
+        {kLeft + 60, kTop + 12, Colour(kEdgeTop), "caption bar"},
+        {kLeft + 5, kTop + 80, Colour(kSide), "left side"},
+        {r - 5, kTop + 80, Colour(kSide), "right side"},
+        {kLeft + 5, b - 3, Colour(kCornerBottom), "bottom-left corner"},
+        {r - 5, b - 3, Colour(kCornerBottom), "bottom-right corner"},
+        {kLeft + 100, b - 3, Colour(kEdgeBottom), "bottom edge"},
+        {kLeft + 100, kTop + 90, RGB(40, 160, 90), "movie"},
+        {kLeft + 1, kTop + 1, kDesktop, "cut out at the top left"},
+        {r - 1, kTop + 2, kDesktop, "cut out at the top right"},
+        {kLeft + 178, kTop + 12, Colour(kCloseLook), "the skin's close button"},
+    };
+    for (const Expected& e : pixels) EXPECT_EQ(ScreenPixel(e.x, e.y), e.colour) << e.what;
+
+    // The caption bar drags the window.
+    Press({kLeft + 60, kTop + 12});
+    MoveTo({kLeft + 80, kTop + 30});
+    MoveTo({kLeft + 100, kTop + 50});
+    Release();
+    EXPECT_TRUE(WaitFor([&] { return WindowBounds(w).left == kLeft + 40 && WindowBounds(w).top == kTop + 38; }))
+        << WindowBounds(w).left << "," << WindowBounds(w).top;
+
+    // The bottom-right band sizes it; the close button keeps to the right.
+    const RECT moved = WindowBounds(w);
+    Press({moved.right - 2, moved.bottom - 2});
+    MoveTo({moved.right + 20, moved.bottom + 10});
+    MoveTo({moved.right + 40, moved.bottom + 30});
+    Release();
+    EXPECT_TRUE(WaitFor([&] {
+        const RECT now = WindowBounds(w);
+        // The system puts the pointer on the border as sizing starts: a pixel or two either way.
+        return std::abs(now.right - now.left - (kWidth + 40)) <= 2 &&
+               std::abs(now.bottom - now.top - (kHeight + 30)) <= 2;
+    })) << WindowBounds(w).right - WindowBounds(w).left;
+    Pump(300);
+    const RECT sized = WindowBounds(w);
+    EXPECT_EQ(ScreenPixel(sized.right - 22, sized.top + 12), Colour(kCloseLook));
+    EXPECT_EQ(ScreenPixel(sized.right - 10, sized.top + 20), Colour(kCornerTop));
+
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
+    ProjectSettings s = SkinnedSettings();
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
+                         &s, "skinned.exe");
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(800);
+
+    // Buttons 16 wide at 134, 152 and 170 of a 200-pixel form, anchored right.
+    const auto button = [&](int designLeft) {
+        const RECT now = WindowBounds(w);
+        return POINT{now.right - (kWidth - designLeft) + 8, now.top + 12};
+    };
+    Click(button(152));
+    EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(w) != FALSE; })) << "maximize";
+    Pump(300);
+    Click(button(152));
+    EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(w); })) << "restore";
+    EXPECT_TRUE(WaitFor([&] { return WindowBounds(w).right - WindowBounds(w).left == kWidth; }));
+
+    Click(button(134));
+    EXPECT_TRUE(WaitFor([&] { return ::IsIconic(w) != FALSE; })) << "minimize";
+    ::PostMessageA(w, WM_COMMAND, 140, 0);
+    EXPECT_TRUE(WaitFor([&] { return !::IsIconic(w) && ::IsWindowVisible(w); }));
+    Pump(500);
+
+    Click(button(170));
+    EXPECT_EQ(run.WaitForExit(), 0u) << "close";
+}
+
+} // namespace
+} // namespace ax::e2e
