@@ -96,6 +96,13 @@ std::vector<uint8_t> WriteBorderScheme(const std::array<std::vector<uint8_t>, kF
     return out;
 }
 
+std::vector<uint8_t> WriteBorderScheme(const BorderScheme& scheme) {
+    std::array<std::vector<uint8_t>, kFramePictureCount> files;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!scheme.pictures[i].Empty()) files[i] = EncodeBmp(scheme.pictures[i]);
+    return WriteBorderScheme(files, scheme.TransparentColor, scheme.TransparentColorTolerance, scheme.Transparent);
+}
+
 std::vector<uint8_t> WriteSkinFile(std::span<const uint8_t> scheme,
                                    const std::array<std::optional<ButtonPictureData>, kButtonSlotCount>& buttons) {
     std::vector<uint8_t> out;

@@ -77,6 +77,8 @@ ButtonPictureData ReadButtonStream(std::span<const uint8_t> bytes);
 // Writers for building skins.
 std::vector<uint8_t> WriteBorderScheme(const std::array<std::vector<uint8_t>, kFramePictureCount>& bmpFiles,
                                        uint32_t transparentColor, uint32_t tolerance, bool transparent);
+// The scheme with its pictures stored as 24-bit BMP files (empty ones as empty records).
+std::vector<uint8_t> WriteBorderScheme(const BorderScheme& scheme);
 std::vector<uint8_t> WriteSkinFile(std::span<const uint8_t> scheme,
                                    const std::array<std::optional<ButtonPictureData>, kButtonSlotCount>& buttons);
 std::vector<uint8_t> WriteButtonStream(const ButtonPictureData& picture);

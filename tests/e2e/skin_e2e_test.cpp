@@ -37,13 +37,15 @@ std::vector<uint8_t> SkinFileBytes() {
     SkinImage cornerTop = SkinImage::Filled(30, 24, kCornerTop);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) cornerTop.At(x, y) = kKey;
-    std::array<std::vector<uint8_t>, kFramePictureCount> pictures;
-    pictures[kFrameCornerTop] = EncodeBmp(cornerTop);
-    pictures[kFrameEdgeTop] = EncodeBmp(SkinImage::Filled(8, 24, kEdgeTop));
-    pictures[kFrameCornerBottom] = EncodeBmp(SkinImage::Filled(30, 10, kCornerBottom));
-    pictures[kFrameEdgeBottom] = EncodeBmp(SkinImage::Filled(8, 10, kEdgeBottom));
-    pictures[kFrameEdgeSide] = EncodeBmp(SkinImage::Filled(10, 8, kSide));
-    const std::vector<uint8_t> scheme = WriteBorderScheme(pictures, 0x00FF00FF, 0, true);
+    BorderScheme frame;
+    frame.pictures[kFrameCornerTop] = cornerTop;
+    frame.pictures[kFrameEdgeTop] = SkinImage::Filled(8, 24, kEdgeTop);
+    frame.pictures[kFrameCornerBottom] = SkinImage::Filled(30, 10, kCornerBottom);
+    frame.pictures[kFrameEdgeBottom] = SkinImage::Filled(8, 10, kEdgeBottom);
+    frame.pictures[kFrameEdgeSide] = SkinImage::Filled(10, 8, kSide);
+    frame.TransparentColor = 0x00FF00FF;
+    frame.Transparent = true;
+    const std::vector<uint8_t> scheme = WriteBorderScheme(frame);
     std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
     buttons[6] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseLook))};
     return WriteSkinFile(scheme, buttons);

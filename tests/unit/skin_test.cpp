@@ -321,7 +321,7 @@ TEST(SkinFiles, BorderSchemeRoundTripsWithJpegPictures) {
 }
 
 TEST(SkinFiles, BrokenSchemesNameTheirFault) {
-    const std::vector<uint8_t> good = WriteBorderScheme(SchemeFiles(SmallScheme()), 0, 0, false);
+    const std::vector<uint8_t> good = WriteBorderScheme(SmallScheme());
     std::vector<uint8_t> badSignature = good;
     badSignature[0] ^= 1;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 200);
@@ -340,7 +340,7 @@ TEST(SkinFiles, BrokenSchemesNameTheirFault) {
 }
 
 TEST(SkinFiles, SkinFileReadsTheDeclaredSchemeAndTwelveEntries) {
-    std::vector<uint8_t> scheme = WriteBorderScheme(SchemeFiles(SmallScheme()), 0, 0, false);
+    std::vector<uint8_t> scheme = WriteBorderScheme(SmallScheme());
     scheme.insert(scheme.end(), {9, 9, 9}); // more than the scheme reader uses
     std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
     buttons[0] = ButtonPictureData{kBitmapClass, EncodeBmp(Solid(16, 14, 0x00FF00))};
