@@ -246,7 +246,13 @@ void TSkin::SyncFullScreen() {
     if (!skinned_ || fullScreen == hiddenForFullScreen_) return;
     hiddenForFullScreen_ = fullScreen;
     edge_.SetActive(!fullScreen);
-    if (!fullScreen) PlaceCaptionControls();
+    if (fullScreen) return;
+    PlaceCaptionControls();
+    // The movie goes back inside the frame: the form lays it out on a size change.
+    RECT client{};
+    ::GetClientRect(c_.window, &client);
+    ::SendMessageA(c_.window, WM_SIZE, ::IsZoomed(c_.window) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   MAKELPARAM(client.right, client.bottom));
 }
 
 void TSkin::OrvFormEdge1DragQuery(int control, bool& allowDragging) {

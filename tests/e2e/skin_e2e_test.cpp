@@ -16,7 +16,7 @@ namespace {
 
 constexpr COLORREF kDesktop = RGB(128, 128, 128);
 constexpr uint32_t kCornerTop = 0xC03030, kEdgeTop = 0x3030C0, kSide = 0x30C030, kCornerBottom = 0xC0C030,
-                   kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000;
+                   kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000, kMaxHover = 0x20E0E0;
 constexpr int kLeft = 200, kTop = 150, kWidth = 200, kHeight = 160;
 
 COLORREF Colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
@@ -48,6 +48,7 @@ std::vector<uint8_t> SkinFileBytes() {
     const std::vector<uint8_t> scheme = WriteBorderScheme(frame);
     std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
     buttons[6] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseLook))};
+    buttons[9] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kMaxHover))};
     return WriteSkinFile(scheme, buttons);
 }
 
@@ -189,6 +190,11 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
         const RECT now = WindowBounds(w);
         return POINT{now.right - (kWidth - designLeft) + 8, now.top + 12};
     };
+    // Hovering shows the maximize button's hover look. (Once maximized, Wine in
+    // Xvfb keeps the window's old extent on the screen, so the restore look
+    // cannot be seen from here.)
+    MoveTo(button(152));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(button(152).x, button(152).y) == Colour(kMaxHover); }));
     Click(button(152));
     EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(w) != FALSE; })) << "maximize";
     Pump(300);
