@@ -112,13 +112,19 @@ class SkinTest : public testing::Test {
 protected:
     void SetUp() override { RemoveRuntimeFolders(); }
     void TearDown() override { RemoveRuntimeFolders(); }
+
+    // The skinned project packed once per test.
+    PackedRuntime Packed() {
+        ProjectSettings s = SkinnedSettings();
+        return PackedRuntime(
+            {{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}}, &s,
+            "skinned.exe");
+    }
 };
 
 TEST_F(SkinTest, FramePicturesRegionCaptionDragAndSizing) {
     PlainWindow desktop({0, 0, 800, 600}, kDesktop, true);
-    ProjectSettings s = SkinnedSettings();
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
-                         &s, "skinned.exe");
+    const PackedRuntime packed = Packed();
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);
@@ -177,9 +183,7 @@ TEST_F(SkinTest, FramePicturesRegionCaptionDragAndSizing) {
 }
 
 TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
-    ProjectSettings s = SkinnedSettings();
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
-                         &s, "skinned.exe");
+    const PackedRuntime packed = Packed();
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);

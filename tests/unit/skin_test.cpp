@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <functional>
-#include <jpeglib.h>
 
 #include "base/byte_io.h"
 #include "skin/skin_file.h"
 #include "skin/skin_geometry.h"
 #include "skin/skin_image.h"
+#include "swfgen/swfgen.h"
 
 namespace ax {
 namespace {
@@ -43,36 +43,7 @@ BorderScheme SmallScheme() {
 }
 
 std::vector<uint8_t> JpegOf(const SkinImage& image) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(image.width) * 3);
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint32_t p = image.At(x, y);
-            row[size_t(x) * 3] = uint8_t(p >> 16);
-            row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(p);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return axplayer::swfgen::EncodeJpegFile(image.width, image.height, image.pixels, 100);
 }
 
 std::string ErrorOf(const std::function<void()>& f) {
