@@ -212,6 +212,22 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
     EXPECT_TRUE(WaitFor([&] { return !::IsIconic(w) && ::IsWindowVisible(w); }));
     Pump(500);
 
+    // A double click on the caption bar maximizes, and another restores.
+    const auto doubleClickCaption = [&] {
+        const RECT now = WindowBounds(w);
+        ::SetCursorPos(now.left + 60, now.top + 12);
+        Pump(150);
+        for (int i = 0; i < 2; ++i) {
+            ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+            ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        }
+        Pump(300);
+    };
+    doubleClickCaption();
+    EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(w) != FALSE; })) << "caption double click";
+    doubleClickCaption();
+    EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(w); })) << "caption double click again";
+
     Click(button(170));
     EXPECT_EQ(run.WaitForExit(), 0u) << "close";
 }
