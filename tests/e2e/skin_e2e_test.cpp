@@ -77,6 +77,9 @@ ProjectSettings SkinnedSettings() {
     s.SetCloseButtonLeft(170);
     s.SetCloseButtonTop(5);
     s.SetCloseButtonAnchors(rightTop);
+    s.SetIconSize(1);
+    s.SetIconLeft(40);
+    s.SetIconTop(4);
     return s;
 }
 
@@ -227,6 +230,18 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
     EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(w) != FALSE; })) << "caption double click";
     doubleClickCaption();
     EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(w); })) << "caption double click again";
+
+    // The icon opens the system menu (Wine keeps menus per process, so its
+    // items cannot be read from here; the unit tests check which are enabled).
+    Click({WindowBounds(w).left + 48, WindowBounds(w).top + 12});
+    const auto menuShown = [] {
+        const HWND popup = ::FindWindowA("#32768", nullptr);
+        return popup && ::IsWindowVisible(popup);
+    };
+    EXPECT_TRUE(WaitFor(menuShown)) << "system menu";
+    ::keybd_event(VK_ESCAPE, 0, 0, 0);
+    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(WaitFor([&] { return !menuShown(); }));
 
     Click(button(170));
     EXPECT_EQ(run.WaitForExit(), 0u) << "close";
