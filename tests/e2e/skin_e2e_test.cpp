@@ -182,6 +182,17 @@ TEST_F(SkinTest, FramePicturesRegionCaptionDragAndSizing) {
     EXPECT_EQ(ScreenPixel(sized.right - 22, sized.top + 12), Colour(kCloseLook));
     EXPECT_EQ(ScreenPixel(sized.right - 10, sized.top + 20), Colour(kCornerTop));
 
+    // Full screen shows the movie alone; leaving it brings the frame back.
+    ::PostMessageA(w, WM_USER + 120, 1, 0);
+    EXPECT_TRUE(WaitFor([&] { return WindowBounds(w).right == ::GetSystemMetrics(SM_CXSCREEN); }));
+    // (The movie keeps its proportions there: the middle of the top edge is the movie's.)
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(512, 8) == RGB(40, 160, 90); })) << "no frame in full screen";
+    ::PostMessageA(w, WM_USER + 120, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return WindowBounds(w).left == sized.left; }));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(sized.left + 10, sized.top + 10) == Colour(kCornerTop); }))
+        << "the frame again";
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(sized.left + 100, sized.top + 90) == RGB(40, 160, 90); }));
+
     EXPECT_EQ(run.Close(), 0u);
 }
 
