@@ -432,5 +432,24 @@ TEST(CaptionControls, DragQuery) {
     }
 }
 
+TEST(CaptionControls, IconMenuItems) {
+    struct Case {
+        bool maximized, docked, resizable;
+        bool restore, maximize, size, move;
+    };
+    const Case cases[] = {
+        {false, false, true, false, true, true, true},  {false, false, false, false, true, false, true},
+        {true, false, true, true, false, false, false}, {false, true, true, false, false, true, true},
+        {true, true, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const IconMenuState items = IconMenuItems(c.maximized, c.docked, c.resizable);
+        EXPECT_EQ(items.restore, c.restore);
+        EXPECT_EQ(items.maximize, c.maximize);
+        EXPECT_EQ(items.size, c.size);
+        EXPECT_EQ(items.move, c.move);
+    }
+}
+
 } // namespace
 } // namespace ax
