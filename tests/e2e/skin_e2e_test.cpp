@@ -16,7 +16,8 @@ namespace {
 
 constexpr COLORREF kDesktop = RGB(128, 128, 128);
 constexpr uint32_t kCornerTop = 0xC03030, kEdgeTop = 0x3030C0, kSide = 0x30C030, kCornerBottom = 0xC0C030,
-                   kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000, kMaxHover = 0x20E0E0;
+                   kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000, kMaxHover = 0x20E0E0,
+                   kCloseHover = 0x8040F0;
 constexpr int kLeft = 200, kTop = 150, kWidth = 200, kHeight = 160;
 
 COLORREF Colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
@@ -31,9 +32,8 @@ std::vector<uint8_t> FullMovie() {
 }
 
 // Corners 30 wide, a caption bar 24 high, sides 10 wide, a bottom edge 10
-// high; the top corner's outer 4 x 4 pixels are the transparent colour. The
-// close button's resting look is a picture of its own.
-std::vector<uint8_t> SkinFileBytes() {
+// high; the top corner's outer 4 x 4 pixels are the transparent colour.
+std::vector<uint8_t> SchemeBytes() {
     SkinImage cornerTop = SkinImage::Filled(30, 24, kCornerTop);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) cornerTop.At(x, y) = kKey;
@@ -45,11 +45,15 @@ std::vector<uint8_t> SkinFileBytes() {
     frame.pictures[kFrameEdgeSide] = SkinImage::Filled(10, 8, kSide);
     frame.TransparentColor = 0x00FF00FF;
     frame.Transparent = true;
-    const std::vector<uint8_t> scheme = WriteBorderScheme(frame);
+    return WriteBorderScheme(frame);
+}
+
+// The scheme with a close button of its own and a hover look for maximize.
+std::vector<uint8_t> SkinFileBytes() {
     std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
     buttons[6] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseLook))};
     buttons[9] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kMaxHover))};
-    return WriteSkinFile(scheme, buttons);
+    return WriteSkinFile(SchemeBytes(), buttons);
 }
 
 ProjectSettings SkinnedSettings() {
@@ -256,6 +260,32 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
 
     Click(button(170));
     EXPECT_EQ(run.WaitForExit(), 0u) << "close";
+}
+
+// A border scheme alone takes its button pictures from payloads: one for the
+// close button's hover look, the built-in images for everything else.
+TEST_F(SkinTest, BorderSchemeTakesButtonPicturesFromPayloads) {
+    ProjectSettings s = SkinnedSettings();
+    const std::vector<uint8_t> hover =
+        WriteButtonStream({kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseHover))});
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie},
+                          {"frame.bsc", SchemeBytes(), kTagFrameScheme},
+                          {"hover.bmp", hover, std::string(kTagButtonStream) + "011"}},
+                         &s, "scheme.exe");
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(800);
+    // A point of the close button's face, left of its cross.
+    const POINT face{kLeft + 170 + 2, kTop + 5 + 7};
+    MoveTo({kLeft + 100, kTop + 90}); // the pointer may rest where an earlier test left it
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(face.x, face.y) == RGB(0xC0, 0xC0, 0xC0); }))
+        << "the built-in close button";
+    MoveTo({kLeft + 178, kTop + 12});
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(face.x, face.y) == Colour(kCloseHover); })) << "its hover look";
+    MoveTo({kLeft + 100, kTop + 90});
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(face.x, face.y) == RGB(0xC0, 0xC0, 0xC0); })) << "resting again";
+    EXPECT_EQ(run.Close(), 0u);
 }
 
 } // namespace
