@@ -44,10 +44,7 @@ void TOrvFormEdge::SetPicture(FramePicture which, SkinImage picture) {
 }
 
 void TOrvFormEdge::LoadFromStream(std::span<const uint8_t> bytes) {
-    struct RefreshAfter {
-        TOrvFormEdge& edge;
-        ~RefreshAfter() { edge.Refresh(); }
-    } refreshAfter{*this};
+    ScopeExit refreshAfter([this] { Refresh(); });
     scheme_ = ReadBorderScheme(bytes);
 }
 
@@ -110,8 +107,9 @@ void TOrvFormEdge::ApplyTransparency(bool on) {
     }
     // The frame over its background, cut where it shows the transparent colour.
     const SkinImage shape = ComposeFrame(scheme_, ClientSize(), ToPixel(FormColor), true);
-    HRGN region = RegionFromRuns(RegionRuns(shape, scheme_.TransparentColor, scheme_.TransparentColorTolerance));
-    if (region) ::SetWindowRgn(owner_, region, TRUE); // the window owns the region from here
+    UniqueGdiObject region(
+        RegionFromRuns(RegionRuns(shape, scheme_.TransparentColor, scheme_.TransparentColorTolerance)));
+    if (region) GiveWindowRegion(owner_, std::move(region), true);
 }
 
 int32_t TOrvFormEdge::HitTest(POINT p) const {

@@ -138,13 +138,10 @@ void TSkin::SetUpCaptionLabel() {
                                      (style & kFontStrikeOut) != 0, s.CaptionFontCharset(), OUT_DEFAULT_PRECIS,
                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, s.CaptionFontName().c_str()));
     // The label takes the size of its text.
-    HDC dc = ::GetDC(c_.window);
+    WindowDC dc(c_.window);
     SIZE extent{};
-    {
-        ScopedSelectObject font(dc, captionFont_ ? captionFont_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
-        ::GetTextExtentPoint32A(dc, captionText_.c_str(), int(captionText_.size()), &extent);
-    }
-    ::ReleaseDC(c_.window, dc);
+    ScopedSelectObject font(dc.get(), captionFont_ ? captionFont_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
+    ::GetTextExtentPoint32A(dc.get(), captionText_.c_str(), int(captionText_.size()), &extent);
     g.bounds = {g.design.x, g.design.y, g.design.x + extent.cx, g.design.y + extent.cy};
 }
 
@@ -393,8 +390,11 @@ void TSkin::Click(CaptionControl control) {
 void TSkin::imgIconClick() {
     POINT at{0, MovieArea().top};
     ::ClientToScreen(c_.window, &at);
+    // The form has a system menu only while it is up.
     const LONG style = ::GetWindowLongA(c_.window, GWL_STYLE);
     ::SetWindowLongA(c_.window, GWL_STYLE, style | WS_SYSMENU);
+    const HWND window = c_.window;
+    ScopeExit restoreStyle([window, style] { ::SetWindowLongA(window, GWL_STYLE, style); });
     HMENU menu = ::GetSystemMenu(c_.window, FALSE);
     if (menu) {
         const IconMenuState items =
@@ -410,7 +410,6 @@ void TSkin::imgIconClick() {
             UINT(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, c_.window, nullptr));
         if (command) ::PostMessageA(c_.window, WM_SYSCOMMAND, command, 0);
     }
-    ::SetWindowLongA(c_.window, GWL_STYLE, style);
 }
 
 } // namespace ax
