@@ -387,6 +387,10 @@ void TSkin::Click(CaptionControl control) {
     }
 }
 
+// The system menu's items in a popup of our own: the system sets the states
+// of its own system menu from the window's caption boxes and frame as it
+// pops up, which a skinned window has none of, so the items would not show
+// what the skin allows.
 void TSkin::imgIconClick() {
     POINT at{0, MovieArea().top};
     ::ClientToScreen(c_.window, &at);
@@ -395,21 +399,33 @@ void TSkin::imgIconClick() {
     ::SetWindowLongA(c_.window, GWL_STYLE, style | WS_SYSMENU);
     const HWND window = c_.window;
     ScopeExit restoreStyle([window, style] { ::SetWindowLongA(window, GWL_STYLE, style); });
-    HMENU menu = ::GetSystemMenu(c_.window, FALSE);
-    if (menu) {
-        const IconMenuState items =
-            IconMenuItems(RestoreLook(), AnyDockFlag(c_.settings), c_.settings.Resizable() != 0);
-        const auto enable = [menu](UINT item, bool on) {
-            ::EnableMenuItem(menu, item, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-        };
-        enable(SC_RESTORE, items.restore);
-        enable(SC_MAXIMIZE, items.maximize);
-        enable(SC_SIZE, items.size);
-        enable(SC_MOVE, items.move);
-        const UINT command =
-            UINT(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, c_.window, nullptr));
-        if (command) ::PostMessageA(c_.window, WM_SYSCOMMAND, command, 0);
+    HMENU system = ::GetSystemMenu(c_.window, FALSE);
+    UniqueMenu menu(::CreatePopupMenu());
+    if (!system || !menu) return;
+    const int count = ::GetMenuItemCount(system);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        item.dwTypeData = text;
+        item.cch = sizeof text - 1;
+        if (!::GetMenuItemInfoA(system, UINT(i), TRUE, &item)) continue;
+        item.fMask = MIIM_FTYPE | MIIM_ID | (item.fType & MFT_SEPARATOR ? 0 : MIIM_STRING);
+        item.dwTypeData = text;
+        ::InsertMenuItemA(menu.get(), UINT(i), TRUE, &item);
     }
+    const IconMenuState items = IconMenuItems(RestoreLook(), AnyDockFlag(c_.settings), c_.settings.Resizable() != 0);
+    const auto enable = [&menu](UINT item, bool on) {
+        ::EnableMenuItem(menu.get(), item, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    };
+    enable(SC_RESTORE, items.restore);
+    enable(SC_MAXIMIZE, items.maximize);
+    enable(SC_SIZE, items.size);
+    enable(SC_MOVE, items.move);
+    const UINT command =
+        UINT(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, c_.window, nullptr));
+    if (command) ::PostMessageA(c_.window, WM_SYSCOMMAND, command, 0);
 }
 
 } // namespace ax

@@ -246,17 +246,28 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
     doubleClickCaption();
     EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(w); })) << "caption double click again";
 
-    // The icon opens the system menu (Wine keeps menus per process, so its
-    // items cannot be read from here; the unit tests check which are enabled).
-    Click({WindowBounds(w).left + 48, WindowBounds(w).top + 12});
+    // The icon opens the system menu; Escape closes it, and its Maximize item
+    // maximizes (Wine keeps menus per process, so which items are enabled is
+    // for the unit tests).
+    const POINT icon{WindowBounds(w).left + 48, WindowBounds(w).top + 12};
     const auto menuShown = [] {
         const HWND popup = ::FindWindowA("#32768", nullptr);
         return popup && ::IsWindowVisible(popup);
     };
+    const auto key = [](BYTE vk) {
+        ::keybd_event(vk, 0, 0, 0);
+        ::keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    };
+    Click(icon);
     EXPECT_TRUE(WaitFor(menuShown)) << "system menu";
-    ::keybd_event(VK_ESCAPE, 0, 0, 0);
-    ::keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    key(VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return !menuShown(); }));
+    Click(icon);
+    EXPECT_TRUE(WaitFor(menuShown)) << "system menu again";
+    key('X');
+    EXPECT_TRUE(WaitFor([&] { return ::IsZoomed(w) != FALSE; })) << "Maximize from the icon's menu";
+    Click(button(152));
+    EXPECT_TRUE(WaitFor([&] { return !::IsZoomed(w); }));
 
     Click(button(170));
     EXPECT_EQ(run.WaitForExit(), 0u) << "close";
