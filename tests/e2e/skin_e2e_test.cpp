@@ -17,7 +17,7 @@ namespace {
 constexpr COLORREF kDesktop = RGB(128, 128, 128);
 constexpr uint32_t kCornerTop = 0xC03030, kEdgeTop = 0x3030C0, kSide = 0x30C030, kCornerBottom = 0xC0C030,
                    kEdgeBottom = 0x30C0C0, kKey = 0xFF00FF, kCloseLook = 0xE0E000, kMaxHover = 0x20E0E0,
-                   kCloseHover = 0x8040F0;
+                   kCloseHover = 0x8040F0, kClosePressed = 0x604000;
 constexpr int kLeft = 200, kTop = 150, kWidth = 200, kHeight = 160;
 
 COLORREF Colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
@@ -52,6 +52,7 @@ std::vector<uint8_t> SchemeBytes() {
 std::vector<uint8_t> SkinFileBytes() {
     std::array<std::optional<ButtonPictureData>, kButtonSlotCount> buttons;
     buttons[6] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseLook))};
+    buttons[7] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kClosePressed))};
     buttons[9] = ButtonPictureData{kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kMaxHover))};
     return WriteSkinFile(SchemeBytes(), buttons);
 }
@@ -212,6 +213,15 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
         const RECT now = WindowBounds(w);
         return POINT{now.right - (kWidth - designLeft) + 8, now.top + 12};
     };
+    // Pressed, the close button shows its pressed look; released elsewhere it
+    // closes nothing and rests again.
+    Press(button(170));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(button(170).x, button(170).y) == Colour(kClosePressed); }));
+    MoveTo({button(170).x - 60, button(170).y + 60});
+    Release();
+    EXPECT_EQ(run.WaitForExit(200), DWORD(STILL_ACTIVE));
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(button(170).x, button(170).y) == Colour(kCloseLook); }));
+
     // Hovering shows the maximize button's hover look. (Once maximized, Wine in
     // Xvfb keeps the window's old extent on the screen, so the restore look
     // cannot be seen from here.)
