@@ -283,6 +283,23 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
     EXPECT_EQ(run.WaitForExit(), 0u) << "close";
 }
 
+// With the mouse switched off, the caption buttons do not react either.
+TEST_F(SkinTest, MouseSwitchedOffLeavesTheButtonsAlone) {
+    ProjectSettings s = SkinnedSettings();
+    s.SetMouseInteractionPolicy(0);
+    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
+                         &s, "nomouse.exe");
+    RunningRuntime run(packed.Path());
+    HWND w = run.WaitForMainWindow();
+    ASSERT_TRUE(w);
+    Pump(800);
+    Click({kLeft + 178, kTop + 12});
+    EXPECT_EQ(run.WaitForExit(1000), DWORD(STILL_ACTIVE));
+    MoveTo({kLeft + 100, kTop + 90});
+    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(kLeft + 178, kTop + 12) == Colour(kCloseLook); }));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 // A border scheme alone takes its button pictures from payloads: one for the
 // close button's hover look, the built-in images for everything else.
 TEST_F(SkinTest, BorderSchemeTakesButtonPicturesFromPayloads) {
