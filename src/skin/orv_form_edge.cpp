@@ -200,6 +200,13 @@ LRESULT TOrvFormEdge::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Refresh();
         return result;
     }
+    case WM_NCDESTROY: {
+        // The form goes: its window procedure and region go with it.
+        const LRESULT result = CallPrevious(message, wParam, lParam);
+        ::RemovePropA(owner_, kEdgeProperty);
+        previous_ = nullptr;
+        return result;
+    }
     default:
         return CallPrevious(message, wParam, lParam);
     }

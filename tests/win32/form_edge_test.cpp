@@ -101,6 +101,15 @@ TEST(FormEdge, HooksAnswersTheBandsAndCutsTheRegion) {
     EXPECT_EQ(::GetWindowLongPtrA(w, GWLP_WNDPROC), proc);
 }
 
+TEST(FormEdge, FormDestroyedFirstLeavesTheComponentUnhooked) {
+    UniqueWindow form = MakeForm();
+    TOrvFormEdge edge(form.get());
+    edge.LoadFromStream(WriteBorderScheme(Frame()));
+    ASSERT_TRUE(edge.Hooked());
+    form.reset();
+    EXPECT_FALSE(edge.Hooked());
+}
+
 TEST(SkinRegion, BatchesMakeTheSameRegionAsOneBatch) {
     // A checkerboard gives one rectangle per opaque pixel: 2500 of them.
     SkinImage image = SkinImage::Filled(100, 50, 0xFF00FF);
