@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/process_state.h"
 #include "app/window_params.h"
 #include "base/message_pump.h"
@@ -10,6 +12,7 @@
 namespace ax {
 namespace {
 
+constexpr int32_t kMaxIconSize = 16;
 constexpr uint32_t kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeOut = 8;
 
 CaptionButton ButtonOf(int control) {
@@ -94,7 +97,9 @@ void TSkin::LoadButtonPayloads(const PayloadRouter& payload) {
         try {
             const ButtonPictureData data = ReadButtonStream(payload.buttonPictures[slot]->data);
             ButtonPictures[slot].picture = DecodePictureOfClass(data.className, data.data);
-        } catch (const Error&) {}
+        } catch (const Error&) {
+            // The slot keeps its name and shows an empty image.
+        }
     }
 }
 
@@ -114,7 +119,9 @@ void TSkin::SetUpIcon() {
     const int32_t size = c_.settings.IconSize();
     if (size <= 0) return;
     GraphicControl& g = controls_[kImgIcon];
-    const int32_t side = size * 16;
+    // Icons are made at most 256 pixels wide; a larger size from the record
+    // would only ask the system for a huge bitmap.
+    const int32_t side = std::min(size, kMaxIconSize) * 16;
     g.design = {c_.settings.IconLeft(), c_.settings.IconTop()};
     g.anchors = kAnchorLeft | kAnchorTop;
     g.bounds = {g.design.x, g.design.y, g.design.x + side, g.design.y + side};

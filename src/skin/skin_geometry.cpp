@@ -1,6 +1,7 @@
 #include "skin/skin_geometry.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "base/delphi_math.h"
 
@@ -35,7 +36,9 @@ uint32_t Channel(uint32_t value, int shift) { return (value >> shift) & 0xFF; }
 
 } // namespace
 
-int32_t CornerZoneFor(int32_t sizingWidth) { return std::max(kMinCornerZone, 2 * sizingWidth); }
+int32_t CornerZoneFor(int32_t sizingWidth) {
+    return int32_t(std::clamp<int64_t>(2 * int64_t(sizingWidth), kMinCornerZone, INT32_MAX));
+}
 
 int32_t FrameHitTest(const FrameHitInput& in) {
     const int32_t x = in.x, y = in.y, w = in.owner.cx, h = in.owner.cy, s = in.sizingWidth, c = in.cornerZone;
@@ -148,16 +151,24 @@ std::vector<Rect> RegionRuns(const SkinImage& image, uint32_t colour, uint32_t t
     return runs;
 }
 
+namespace {
+
+// Positions come from the project's record: any 32-bit value, so the sums
+// are made wide and brought back into range.
+int32_t Saturate(double value) { return int32_t(std::clamp<double>(value, INT32_MIN, INT32_MAX)); }
+
+int32_t PlaceAlong(int32_t at, int32_t extent, bool start, bool end, int32_t form, int32_t design) {
+    if (end) return Saturate(double(form) + at - design);
+    if (start || design == 0) return at;
+    const double half = double(extent / 2);
+    return Saturate(double(RoundHalfEven((half + at) * form / design)) - half);
+}
+
+} // namespace
+
 Point PlaceCaptionControl(Point p, Size control, uint32_t anchors, Size form, Size design) {
-    if (anchors & kAnchorRight)
-        p.x = form.cx + p.x - design.cx;
-    else if (!(anchors & kAnchorLeft) && design.cx != 0)
-        p.x = int32_t(RoundHalfEven(double(control.cx / 2 + p.x) * form.cx / design.cx)) - control.cx / 2;
-    if (anchors & kAnchorBottom)
-        p.y = form.cy + p.y - design.cy;
-    else if (!(anchors & kAnchorTop) && design.cy != 0)
-        p.y = int32_t(RoundHalfEven(double(control.cy / 2 + p.y) * form.cy / design.cy)) - control.cy / 2;
-    return p;
+    return {PlaceAlong(p.x, control.cx, anchors & kAnchorLeft, anchors & kAnchorRight, form.cx, design.cx),
+            PlaceAlong(p.y, control.cy, anchors & kAnchorTop, anchors & kAnchorBottom, form.cy, design.cy)};
 }
 
 int ButtonSlot(CaptionButton button, ButtonLook look, bool restoreLook) {

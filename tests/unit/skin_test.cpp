@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 
@@ -99,6 +100,7 @@ TEST(FrameHitTest, BandsCornersCaptionAndMaximized) {
     }
     EXPECT_EQ(CornerZoneFor(10), 40);
     EXPECT_EQ(CornerZoneFor(30), 60);
+    EXPECT_EQ(CornerZoneFor(INT32_MAX), INT32_MAX); // a record's absurd width stays in range
 }
 
 TEST(FrameHitTest, WideSizingBandReachesTheCornerZone) {
@@ -374,6 +376,10 @@ TEST(CaptionControls, PlacedByAnchorsOnTheDesignSize) {
     EXPECT_EQ(PlaceCaptionControl({1, 0}, {16, 14}, kAnchorTop, {300, 100}, {200, 100}).x, 14 - 8);
     // No design size: nothing to scale by.
     EXPECT_EQ(PlaceCaptionControl({5, 6}, {16, 14}, 0, form, {0, 0}), (Point{5, 6}));
+    // Places from the record at the ends of the range stay in it.
+    EXPECT_EQ(PlaceCaptionControl({INT32_MAX, INT32_MIN}, {16, 14}, kAnchorRight | kAnchorBottom, form, {-5, 5}),
+              (Point{INT32_MAX, INT32_MIN + 295}));
+    EXPECT_EQ(PlaceCaptionControl({INT32_MAX, 0}, {16, 14}, 0, {INT32_MAX, 10}, {1, 10}).x, INT32_MAX);
 }
 
 TEST(CaptionControls, ButtonSlotsAndBuiltInImages) {
