@@ -278,7 +278,11 @@ void TfrmMain::SetUpFlashControl() {
     states.mayCloseOnDeactivate = [this] { return formShown_ && !Closing; };
     states.destroying = [this] { return Destroying; };
     states.menuUp = [this] { return messages_->MenuUp; };
+    states.frameActive = [this] { return skin_ && skin_->FrameActive(); };
     states_ = std::make_unique<WindowStates>(std::move(states));
+    skin_ = std::make_unique<TSkin>(SkinContext{window_, Settings, Switches, [this] { return states_->FullScreenState(); },
+                                                [this] { states_->Minimize(); },
+                                                [this] { states_->MaximizeOrRestore(); }});
     states_->MonitorIndex = monitorIndex_;
     messages_->MouseShift = [this] { return states_->FullScreenMouseShift(); };
     sound_ = std::make_unique<SoundAndCursor>(
@@ -452,6 +456,7 @@ void TfrmMain::FormShow() {
     if (Switches.AudioMute != 1) sound_->StartMusic();
     if (Switches.SystemTray_Icon == 1) states_->MoveToTray();
     states_->DesktopShortcut(Switches.Desktop_Icon == 1);
+    if (!Settings.FullScreen()) skin_->SetUpAtShow(router_);
     PlaceAtShow();
     const Rect area = MovieArea();
     LayoutMovie(area.Width(), area.Height(), true);

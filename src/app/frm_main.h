@@ -40,6 +40,7 @@
 #include "window/frame_renderer.h"
 #include "window/key_colour.h"
 #include "window/message_router.h"
+#include "skin/skin.h"
 
 namespace ax {
 
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<SetupDialog> setup_;
     std::unique_ptr<JoystickShell> joystick_;
     std::unique_ptr<DisplayModeSwitch> displayModes_;
+    std::unique_ptr<TSkin> skin_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};

@@ -35,6 +35,7 @@ BOOL CALLBACK FindAtlWindow(HWND window, LPARAM param) {
 } // namespace
 
 Rect TfrmMain::MovieArea() const {
+    if (skin_) return skin_->MovieArea();
     RECT client{};
     ::GetClientRect(window_, &client);
     return {client.left, client.top, client.right, client.bottom};
@@ -108,6 +109,7 @@ void TfrmMain::Paint() {
             UniqueGdiObject clip(::CreateRectRgn(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top));
             ::SelectClipRgn(dc, static_cast<HRGN>(clip.get())); // the DC keeps a copy
         }
+        if (skin_) skin_->PaintWindow(dc);
         renderer_->RenderMovie(dc, area, true);
         clones_.Feed(dc, {0, 0, area.Width(), area.Height()}, modeSwitched);
         ::EndPaint(window_, &ps);
@@ -293,6 +295,7 @@ LRESULT TfrmMain::StandardHandling(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TfrmMain::PollingTimerTimer() {
+    if (skin_) skin_->PollingTimerTimer();
     if (states_ && (++pollingTicks_ % 2) == 0) states_->CentreMessageDialogs();
     if (joystick_ && !Destroying) joystick_->PollJoystick();
 }

@@ -6,6 +6,8 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "payload/session_format.h"
+#include "skin/skin_file.h"
+#include "project.h"
 #include "tags.h"
 
 namespace ax::axpack {
@@ -46,7 +48,7 @@ BuildSummary BuildExecutable(const Project& project, const std::string& runtimeP
         runtime = ReplaceResources(runtime, changes);
     }
 
-    std::vector<PackedFileSpec> items{{project.moviePath, project.movieName, kTagMainMovie, "movie"}};
+    std::vector<PackedFileSpec> items{{project.moviePath, project.movieName, kTagMainMovie, "movie", ""}};
     items.insert(items.end(), project.files.begin(), project.files.end());
     int64_t total = int64_t(kSettingsRecordSize);
     for (const auto& item : items) {
@@ -79,7 +81,10 @@ BuildSummary BuildExecutable(const Project& project, const std::string& runtimeP
             try {
                 data = ReadWholeFile(item.path);
                 header.lastWriteTime = FileLastWriteTime(item.path);
-                if (item.tag == kTagMainMovie) CheckSwfSignature(data, item.path); // it may have changed since loading
+                // Checked here, as packed: the files may have changed since loading.
+                if (item.tag == kTagMainMovie) CheckSwfSignature(data, item.path);
+                if (!item.pictureClass.empty()) data = WriteButtonStream({item.pictureClass, data});
+                CheckSkinPayload(data, item.name, item.tag);
             } catch (const Error& e) {
                 throw Error(item.key + ": " + e.what());
             }

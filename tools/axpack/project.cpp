@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/file_system.h"
 #include "nearest_name.h"
+#include "skin/skin_file.h"
 #include "plugin_list.h"
 #include "settings_keys.h"
 #include "tags.h"
@@ -20,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 9> kTopKeys = {
-    "movie", "movie_name", "flash_installer", "lock_down_library", "icon", "version", "settings", "plugins", "files"};
+constexpr std::array<std::string_view, 10> kTopKeys = {
+    "movie", "movie_name", "flash_installer", "lock_down_library", "icon", "version", "settings", "plugins", "files",
+    "skin"};
 
 // Files that come with the runtime, packed when their project key is true.
 struct RuntimeCompanion {
@@ -39,6 +41,10 @@ constexpr RuntimeCompanion kRuntimeCompanions[] = {
 };
 constexpr std::array<std::string_view, 3> kPluginKeys = {"prefix", "file", "arguments"};
 constexpr std::array<std::string_view, 3> kFileKeys = {"path", "name", "tag"};
+constexpr std::array<std::string_view, 2> kSkinKeys = {"frame", "buttons"};
+// Settings a skin needs unless the project gives them: the skin dresses a
+// borderless, opaque window.
+constexpr std::array<const char*, 3> kSkinSettings = {"UseSkin", "Borderless", "OpaqueWindow"};
 
 std::string Where(const toml::node& node, const std::string& key) {
     const auto& source = node.source();
@@ -140,7 +146,82 @@ void CheckPicturesPacked(const Project& project, const toml::table* settings, co
     }
 }
 
+// The picture class a button picture file is packed as, by its extension.
+std::string PictureClassOf(const std::string& path) {
+    const std::string extension = AsciiLower(fs::path(path).extension().string());
+    if (extension == ".bmp") return kBitmapClass;
+    if (extension == ".jpg" || extension == ".jpeg") return kJpegClass;
+    if (extension == ".ico") return kIconClass;
+    return "";
+}
+
+// The [skin] table: the frame file, and for a border scheme its button pictures.
+void ReadSkin(const toml::node& node, const fs::path& base, Project& project, SessionContents& contents,
+              const toml::table* settings) {
+    const auto* table = node.as_table();
+    if (!table) FailAt(node, "skin", "expects a table { frame, buttons }");
+    CheckKeys(*table, "skin", kSkinKeys);
+    const toml::node& frameNode = Required(*table, "frame", "skin");
+    PackedFileSpec frame;
+    frame.key = Where(frameNode, "skin.frame");
+    frame.path = ExistingFile(frameNode, "skin.frame", base);
+    frame.name = StoredName(frame.path);
+    frame.tag = kTagFrameScheme;
+    const std::string extension = AsciiLower(fs::path(frame.path).extension().string());
+    if (extension != kBorderSchemeExtension && extension != kSkinFileExtension)
+        FailAt(frameNode, "skin.frame",
+               "a skin file ends in \".bsk\" (with button pictures) or \".bsc\" (border scheme only)");
+    try {
+        contents.Add(frame.name, frame.tag);
+    } catch (const Error& e) {
+        FailAt(frameNode, "skin.frame", e.what());
+    }
+    project.files.push_back(std::move(frame));
+    if (const toml::node* buttons = table->get("buttons")) {
+        const auto* list = buttons->as_table();
+        if (!list) FailAt(*buttons, "skin.buttons", "expects a table of slot = \"picture file\"");
+        if (extension != kBorderSchemeExtension)
+            FailAt(*buttons, "skin.buttons",
+                   "a \".bsk\" skin carries its own button pictures; [skin.buttons] goes with a \".bsc\" frame");
+        for (const auto& [slotKey, pictureNode] : *list) {
+            const std::string key = "skin.buttons." + std::string(slotKey.str());
+            const std::string slotText(slotKey.str());
+            const bool digits = !slotText.empty() && slotText.size() <= 2 &&
+                                slotText.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || std::stoi(slotText) >= int(kButtonSlotCount))
+                FailAt(pictureNode, key, "a button slot is a number from 0 to 11");
+            PackedFileSpec picture;
+            picture.key = Where(pictureNode, key);
+            picture.path = ExistingFile(pictureNode, key, base);
+            picture.pictureClass = PictureClassOf(picture.path);
+            if (picture.pictureClass.empty())
+                FailAt(pictureNode, key, "a button picture is a .bmp, .jpg, .jpeg or .ico file");
+            picture.name = StoredName(picture.path);
+            const std::string number = "00" + slotText;
+            picture.tag = std::string(kTagButtonStream) + number.substr(number.size() - 3);
+            try {
+                contents.Add(picture.name, picture.tag);
+            } catch (const Error& e) {
+                FailAt(pictureNode, key, e.what());
+            }
+            project.files.push_back(std::move(picture));
+        }
+    }
+    for (const char* name : kSkinSettings)
+        if (!settings || !settings->contains(name)) project.settings.SetNumber(*FindSettingsField(name), 1);
+}
+
 } // namespace
+
+void CheckSkinPayload(std::span<const uint8_t> data, const std::string& name, const std::string& tag) {
+    const TagKind kind = ClassifyTag(tag);
+    if (kind == TagKind::FrameScheme) {
+        ValidateSkin(data, AsciiLower(fs::path(name).extension().string()));
+    } else if (kind == TagKind::ButtonStream) {
+        const ButtonPictureData picture = ReadButtonStream(data);
+        DecodePictureOfClass(picture.className, picture.data);
+    }
+}
 
 void CheckSwfSignature(std::span<const uint8_t> head, const std::string& what) {
     const bool swf =
@@ -250,6 +331,8 @@ Project LoadProject(const std::string& path) {
         }
     }
 
+    if (const toml::node* node = root.get("skin")) ReadSkin(*node, base, project, contents, settings);
+
     for (const auto& companion : kRuntimeCompanions) {
         if (!(project.*companion.wanted)) continue;
         try {
@@ -298,7 +381,7 @@ void AddRuntimeCompanions(Project& project, const std::string& runtimeFolder, co
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
             throw Error(std::string(companion.key) + ": \"" + path + "\" does not exist; " + companion.remedy);
-        project.files.push_back({path, companion.name, companion.tag, companion.key});
+        project.files.push_back({path, companion.name, companion.tag, companion.key, ""});
     }
 }
 
@@ -376,6 +459,13 @@ WindowCaption = "My movie"
 # prefix = "myplug."
 # file = "myplug.dll"
 # arguments = "-v 2"
+
+# A skinned window: the frame file (.bsk with its button pictures, or .bsc
+# alone) and, with a .bsc, button pictures by slot (0 to 11, .bmp, .jpg or
+# .ico). Sets UseSkin, Borderless and OpaqueWindow unless [settings] gives them.
+# [skin]
+# frame = "skin/frame.bsc"
+# buttons = { 6 = "skin/close.bmp" }
 
 # Other files to pack. "path" is required; "name" is the stored name (default:
 # the file's own name); "tag" says what the runtime does with the file

@@ -19,6 +19,9 @@ struct PackedFileSpec {
     std::string name; // stored name, ANSI
     std::string tag;  // ANSI
     std::string key;  // how messages name the entry, e.g. "project.toml:31: files[2]"
+    // A skin's button picture file: packed as this picture class's name
+    // followed by the file's bytes, the form the runtime reads.
+    std::string pictureClass;
 };
 
 // The stand-in Flash control's installer, packed by `flash_installer = true`.
@@ -69,6 +72,11 @@ void AddRuntimeCompanions(Project& project, const std::string& runtimeFolder, co
 std::string ProjectToToml(const Project& project, const std::string& comment);
 // A commented starting point for a new project (`axpack init`).
 std::string ProjectTemplate();
+
+// Checks a file's bytes as the runtime will read them by its tag: a skin
+// must be readable with every picture in it, a button picture must decode.
+// Throws ax::Error saying what is wrong.
+void CheckSkinPayload(std::span<const uint8_t> data, const std::string& name, const std::string& tag);
 
 // Throws unless the bytes start with a SWF signature (FWS, CWS or ZWS).
 void CheckSwfSignature(std::span<const uint8_t> head, const std::string& what);

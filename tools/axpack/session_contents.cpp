@@ -144,7 +144,7 @@ std::string ExtractSession(const std::string& exePath, const std::string& dir, c
             project.moviePath = target;
             project.movieName = e.name;
         } else {
-            project.files.push_back({target, e.name, e.tag, ""});
+            project.files.push_back({target, e.name, e.tag, "", ""});
         }
     }
     if (project.moviePath.empty()) throw Error("The session holds no movie");

@@ -55,6 +55,11 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint32_
 
 } // namespace
 
+std::vector<uint8_t> EncodeJpegFile(int width, int height, const std::vector<uint32_t>& pixels, int quality) {
+    if (pixels.size() != size_t(width) * height) throw std::invalid_argument("swfgen: pixel count does not match");
+    return EncodeJpeg(width, height, pixels, quality, false, false);
+}
+
 uint16_t Movie::DefineJpeg(int width, int height, const std::vector<uint32_t>& pixels, JpegTag tag, int quality) {
     if (pixels.size() != size_t(width) * height) throw std::invalid_argument("swfgen: pixel count does not match");
     if (tag == JpegTag::Bits && !jpegTablesWritten_) {

@@ -464,4 +464,7 @@ private:
 // One tag with its header.
 std::vector<uint8_t> EncodeTag(uint16_t code, const std::vector<uint8_t>& body);
 
+// A complete JPEG file of the pixels' colour (0xAARRGGBB, rows from the top).
+std::vector<uint8_t> EncodeJpegFile(int width, int height, const std::vector<uint32_t>& pixels, int quality = 90);
+
 } // namespace axplayer::swfgen

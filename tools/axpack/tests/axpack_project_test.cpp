@@ -9,7 +9,9 @@
 #include "plugin_list.h"
 #include "project.h"
 #include "session_fixture.h"
+#include "builder.h"
 #include "settings_keys.h"
+#include "skin/skin_file.h"
 #include "tags.h"
 #include "ui/password_digest.h"
 
@@ -314,6 +316,75 @@ TEST(AxpackProject, FlashInstallerIsPackedAndOffered) {
     EXPECT_EQ(without.settings.OfferPackedInstaller(), 0);
     AddRuntimeCompanions(without, p.dir.Path(), p.dir.File("missing.exe"));
     EXPECT_TRUE(without.files.empty());
+}
+
+// A [skin] table packs the frame under the skin's tag and a border scheme's
+// button pictures as the runtime reads them, and dresses the window unless
+// the settings say otherwise; a skin the runtime could not read stops the build.
+TEST(AxpackProject, SkinIsPackedCheckedAndDressesTheWindow) {
+    ProjectDir p;
+    BorderScheme frame;
+    for (int i = kFrameCornerTop; i < kFramePictureCount; ++i)
+        frame.pictures[size_t(i)] = SkinImage::Filled(4, 4, 0x102030);
+    test::WriteFile(p.dir.File("frame.bsc"), WriteBorderScheme(frame));
+    test::WriteFile(p.dir.File("frame.bsk"), WriteSkinFile(WriteBorderScheme(frame), {}));
+    test::WriteFile(p.dir.File("close.bmp"), EncodeBmp(SkinImage::Filled(16, 14, 0xFF0000)));
+    test::WriteFile(p.dir.File("runtime.exe"), {'M', 'Z', 0, 0});
+    const std::string movie = "movie = \"movie.swf\"\n";
+
+    Project project = p.Load(movie + "[skin]\nframe = \"frame.bsc\"\nbuttons = { 11 = \"close.bmp\" }\n");
+    ASSERT_EQ(project.files.size(), 2u);
+    EXPECT_EQ(project.files[0].tag, kTagFrameScheme);
+    EXPECT_EQ(project.files[1].tag, ":ButtonStream:011");
+    EXPECT_EQ(project.files[1].pictureClass, kBitmapClass);
+    EXPECT_EQ(project.settings.UseSkin(), 1);
+    EXPECT_EQ(project.settings.Borderless(), 1);
+    EXPECT_EQ(project.settings.OpaqueWindow(), 1);
+    // The button picture is packed as a class name and the picture, or the build would refuse it.
+    EXPECT_NO_THROW(BuildExecutable(project, p.dir.File("runtime.exe"), p.dir.File("out.exe")));
+
+    Project framed = p.Load(movie + "[settings]\nBorderless = 0\n[skin]\nframe = \"frame.bsk\"\n");
+    EXPECT_EQ(framed.settings.Borderless(), 0);
+    EXPECT_EQ(framed.settings.UseSkin(), 1);
+
+    const std::pair<std::string, std::vector<std::string>> errors[] = {
+        {"[skin]\nframe = \"frame.bsk\"\nbuttons = { 1 = \"close.bmp\" }\n", {"skin.buttons", ".bsc"}},
+        {"[skin]\nframe = \"frame.bsc\"\nbuttons = { 12 = \"close.bmp\" }\n", {"skin.buttons.12", "0 to 11"}},
+        {"[skin]\nframe = \"frame.bsc\"\nbuttons = { 1 = \"a.txt\" }\n", {"skin.buttons.1", ".bmp"}},
+        {"[skin]\nframe = \"a.txt\"\n", {"skin.frame", ".bsk"}},
+        {"[skin]\nfrme = \"frame.bsc\"\n", {"skin.frme", "did you mean frame?"}},
+        {"[skin]\nframe = \"frame.bsc\"\n[[files]]\npath = \"frame.bsk\"\ntag = \":FrameScheme:\"\n",
+         {"one \":FrameScheme:\" skin"}},
+    };
+    for (const auto& [toml, expected] : errors) {
+        try {
+            p.Load(movie + toml);
+            ADD_FAILURE() << "accepted: " << toml;
+        } catch (const Error& e) {
+            for (const auto& part : expected)
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        }
+    }
+
+    // Broken skins are found when building, however they are packed.
+    WriteText(p.dir.File("broken.bsk"), "not a skin at all");
+    std::vector<uint8_t> truncated = WriteBorderScheme(frame);
+    truncated.resize(truncated.size() / 2);
+    test::WriteFile(p.dir.File("truncated.bsc"), truncated);
+    const std::pair<std::string, std::string> broken[] = {
+        {"[skin]\nframe = \"broken.bsk\"\n", "skin.frame: Invalid signature"},
+        {"[skin]\nframe = \"truncated.bsc\"\n", "unexpected end of data"},
+        {"[[files]]\npath = \"close.bmp\"\ntag = \":ButtonStream:003\"\n", "files[0]"},
+    };
+    for (const auto& [toml, expected] : broken) {
+        const Project bad = p.Load(movie + toml);
+        try {
+            BuildExecutable(bad, p.dir.File("runtime.exe"), p.dir.File("bad.exe"));
+            ADD_FAILURE() << "built: " << toml;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
 }
 
 // The hook library comes from beside the runtime, like the installer, and

@@ -13,6 +13,7 @@
 #include "project.h"
 #include "session_fixture.h"
 #include "session_contents.h"
+#include "skin/skin_file.h"
 #include "tags.h"
 #include "ui/password_digest.h"
 
@@ -32,6 +33,18 @@ std::vector<uint8_t> Swf(size_t size) {
     return swf;
 }
 
+// A border scheme of small one-colour pictures, and a button picture as
+// the runtime reads one: what the builder accepts as a skin.
+std::vector<uint8_t> TinyFrame() {
+    BorderScheme frame;
+    for (int i = kFrameCornerTop; i < kFramePictureCount; ++i)
+        frame.pictures[size_t(i)] = SkinImage::Filled(3, 3, 0x808080);
+    return WriteBorderScheme(frame);
+}
+std::vector<uint8_t> ButtonStream(uint32_t colour) {
+    return WriteButtonStream({kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, colour))});
+}
+
 struct SourceFile {
     std::string path, name, tag;
     std::vector<uint8_t> data;
@@ -45,10 +58,10 @@ const std::vector<SourceFile>& EveryKindOfTag() {
         {"cursor.ani", "cursor.ani", kTagCursorFile, std::vector<uint8_t>(108, 'c')},
         {"hook.dll", "hook.dll", kTagHookLibrary, std::vector<uint8_t>(109, 'h')},
         {"flashinst.exe", "flashinst.exe", kTagFlashInstaller, test::MixedBytes(5000, 2)},
-        {"skin.bmp", "skin.bmp", kTagFrameScheme, test::MixedBytes(300, 3)},
-        {"levels.xml", "levels.xml", ":InMemoryFile:", Bytes("<levels/>")},
-        {"close.bmp", "close.bmp", ":ButtonStream:000", {}},
-        {"help.bmp", "help.bmp", ":ButtonStream:011", Bytes("BM")},
+        {"frame.bsc", "frame.bsc", kTagFrameScheme, TinyFrame()},
+        {"levels.xml", "levels.xml", ":InMemoryFile:", {}},
+        {"close.bmp", "close.bmp", ":ButtonStream:000", ButtonStream(0x0000FF)},
+        {"help.bmp", "help.bmp", ":ButtonStream:011", ButtonStream(0x00FF00)},
         {"clock.kwirks.ini", "clock.kwirks.ini", "KWIRK.", Bytes("[CLOCK]\r\n")},
         {"KCLOCK.EXE", "KCLOCK.EXE", "KWIRK.", Bytes("MZ clock")},
         {"face.bmp", "face.bmp", "KWIRK.SATELLITE:KCLOCK.EXE", Bytes("BM face")},
