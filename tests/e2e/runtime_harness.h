@@ -79,6 +79,9 @@ void Pump(DWORD ms);
 // user's screenshot would be.
 COLORREF ScreenPixel(int x, int y);
 RECT WindowBounds(HWND window);
+std::string WindowCaption(HWND window);
+// Waits until the window's caption holds `part`; false after about six seconds.
+bool WaitForCaption(HWND window, const std::string& part);
 
 // A plain window of the test in one colour: a desktop behind the runtime's
 // window, or a window for a character to stand on.
