@@ -259,21 +259,11 @@ TEST(PluginTable, NotificationsAndUnloadingGoToEveryLoadedPluginOnce) {
     EXPECT_EQ(p.Take(), Log{});
 }
 
-struct Dispatch {
-    test::FakeCommandHost host;
-    ProjectSettings settings;
-    UserSwitches switches;
-    MovementState movement;
-    DragState drag;
-    DesktopBarState bar;
-    FSCommandDispatcher dispatcher{host, settings, switches, movement, drag, bar};
-};
-
 TEST(PluginTable, DispatcherGoesOnWithTheReturnedTextUnlessHandled) {
     Plugins p;
     auto& lib = p.libs.libraries[std::string(kFolder) + "myplug.dll"] = {kAll};
     p.Load("myplug.\x0Bmyplug.dll \n");
-    Dispatch d;
+    test::Dispatch d;
     d.dispatcher.CallPluginCommandHandlers = [&](std::string& sub) { return p.table.CallPluginCommandHandlers(sub); };
     p.Take();
 
