@@ -152,5 +152,31 @@ TEST_F(PluginsTest, PluginLauncherAndSatelliteToolJoinTheRun) {
     EXPECT_FALSE(FolderExists(TempFolder() + "Tsr_Rt"));
 }
 
+// A plug-in that crashes in its init is reported once and stays in use; a
+// listed plug-in that is not there is passed over without a word.
+TEST_F(PluginsTest, CrashingAndMissingPluginsLeaveTheRunGoing) {
+    ProjectSettings s = CharacterSettings("AxE2EPluginFaults");
+    s.SetPlugInList("gone.\x0Bgone.dll x\nprobe.\x0Bprobe.dll crash-init " + log + "\n");
+    Movie m(100, 80, 12, 8);
+    Shape box;
+    box.Rect(10, 10, 60, 40, box.SolidFill({0, 120, 240}));
+    m.Place(1, m.DefineShape(box)).ShowFrame();
+    m.Action(Actions().FSCommand("exec", "t:probe.still").Stop()).ShowFrame();
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}, {"probe.dll", Fixture("probe_plugin.dll"), "."}},
+                         &s);
+    {
+        RunningRuntime run(packed.Path());
+        EXPECT_EQ(run.DismissMessageBox(), "Error initializing plug-in probe.dll");
+        ASSERT_TRUE(run.WaitForMainWindow());
+        for (int i = 0; i < 50 && IndexOf(Lines(log), "command probe.still") == Lines(log).size(); ++i) Pump(100);
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "init crash-init " + log);
+    EXPECT_LT(IndexOf(lines, "command probe.still"), lines.size());
+    EXPECT_EQ(lines.back(), "detach free");
+}
+
 } // namespace
 } // namespace ax::e2e
