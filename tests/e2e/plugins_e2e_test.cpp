@@ -153,22 +153,28 @@ TEST_F(PluginsTest, PluginLauncherAndSatelliteToolJoinTheRun) {
 }
 
 // A plug-in that crashes in its init is reported once and stays in use; a
-// listed plug-in that is not there is passed over without a word.
+// listed plug-in that is not there is passed over without a word. The
+// before-show launcher here is a program, started with its parameters.
 TEST_F(PluginsTest, CrashingAndMissingPluginsLeaveTheRunGoing) {
     ProjectSettings s = CharacterSettings("AxE2EPluginFaults");
     s.SetPlugInList("gone.\x0Bgone.dll x\nprobe.\x0Bprobe.dll crash-init " + log + "\n");
+    s.SetStartupCommands("beforeshow=starter.exe " + toolReport);
     Movie m(100, 80, 12, 8);
     Shape box;
     box.Rect(10, 10, 60, 40, box.SolidFill({0, 120, 240}));
     m.Place(1, m.DefineShape(box)).ShowFrame();
     m.Action(Actions().FSCommand("exec", "t:probe.still").Stop()).ShowFrame();
-    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}, {"probe.dll", Fixture("probe_plugin.dll"), "."}},
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie},
+                          {"probe.dll", Fixture("probe_plugin.dll"), "."},
+                          {"starter.exe", Fixture("satellite_tool.exe"), "."}},
                          &s);
     {
         RunningRuntime run(packed.Path());
         EXPECT_EQ(run.DismissMessageBox(), "Error initializing plug-in probe.dll");
         ASSERT_TRUE(run.WaitForMainWindow());
         for (int i = 0; i < 50 && IndexOf(Lines(log), "command probe.still") == Lines(log).size(); ++i) Pump(100);
+        for (int i = 0; i < 50 && Lines(toolReport).empty(); ++i) Pump(100);
+        EXPECT_EQ(Lines(toolReport).size(), 1u);
         EXPECT_EQ(run.Close(), 0u);
     }
     const std::vector<std::string> lines = Lines(log);
