@@ -21,9 +21,10 @@ PluginHostServices* CallbackHost = nullptr;
 intptr_t AnswerOutsideCall(int32_t code, void* data, const char* text) {
     PluginHostServices* host = CallbackHost;
     if (!host) return 0;
+    // Nothing may travel back into the plug-in's frames.
     try {
         return AnswerHostCallback(*host, code, data, text);
-    } catch (const std::exception&) {
+    } catch (...) {
         return AX_HOST_FAILED;
     }
 }
