@@ -12,7 +12,7 @@ source scripts/lib.sh
 
 configure_and_build native-asan -DAX_SANITIZE=ON
 configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-CC=clang CXX=clang++ AX_BUILD_TARGETS="session_fuzz session_seeds swf_fuzz swf_seeds fs_command_fuzz fs_command_seeds registry_spec_fuzz escaped_text_fuzz path_macros_fuzz copy_data_fuzz uninstall_list_fuzz bitmap_fuzz skin_file_fuzz skin_file_seeds skin_picture_fuzz skin_picture_seeds" \
+CC=clang CXX=clang++ AX_BUILD_TARGETS="session_fuzz session_seeds swf_fuzz swf_seeds fs_command_fuzz fs_command_seeds registry_spec_fuzz escaped_text_fuzz path_macros_fuzz copy_data_fuzz uninstall_list_fuzz bitmap_fuzz skin_file_fuzz skin_file_seeds skin_picture_fuzz skin_picture_seeds plugin_list_fuzz kwirks_ini_fuzz" \
   configure_and_build fuzz -DAX_FUZZ=ON
 
 start_xvfb

@@ -7,6 +7,8 @@
 #include "base/system_text.h"
 #include "flashhost/flash_player_fallback.h"
 #include "payload/orv_exe_appender.h"
+#include "plugins/launcher.h"
+#include "plugins/plugin_abi.h"
 #include "ui/frm_progress.h"
 #include "ui/password_dialog.h"
 #include "ui/picture_window.h"
@@ -202,10 +204,15 @@ void TfrmMain::CreateSteps() {
         StartAbandoned = true;
         return;
     }
-    // Place of the satellite tools; the user switches come from the registry
-    // once it is read, then the plug-ins, the switches that act at once and
-    // the global hooks.
+    plugins_ = std::make_unique<PluginHost>(
+        PluginHostContext{window_, *flash_, runtimeFolder_.path, [this] { return states_->FullScreenState(); },
+                          [this] { commands_->State.CustomMenu.clear(); }});
+    plugins_->PrepareSatelliteTools(router_);
     LoadUserSwitches();
+    if (!ConfigureMode) plugins_->LoadPlugins(Settings);
+    commands_->CallPluginCommandHandlers = [this](std::string& sub) {
+        return plugins_->CallPluginCommandHandlers(sub);
+    };
     states_->RunAtStartup(Switches.WindowsStartup == 1);
     sound_->ApplyMute();
     if (Switches.AlwaysOnTop == 1)
@@ -224,13 +231,13 @@ void TfrmMain::CreateSteps() {
             Splash(PictureWindows());
             LoadAndSwitchWindowless();
             ApplyQualityAndStart();
-            // Place of the before-show command.
+            if (auto command = BeforeShowCommand(Settings.StartupCommands())) plugins_->RunLauncher(window_, *command);
         }
     }
     PublishEnvironment();
     if (appBar_) bar_.InitDocking(*appBar_);
     StartupComplete = true;
-    // Place of the plug-ins' before-show calls.
+    plugins_->NotifyPlugins(AX_EXPORT_BEFORE_SHOW);
 }
 
 bool TfrmMain::CreateFlashControl() {
@@ -546,14 +553,15 @@ void TfrmMain::FormClose() {
 }
 
 PictureWindowContext TfrmMain::PictureWindows() {
-    // Libraries named by the commands wait for the plug-in host; programs are started here.
-    return {window_, Settings, runtimeFolder_.path,
-            [this](HWND, const std::string& command) { StartLauncherProgram(runtimeFolder_.path, command); }};
+    return {window_, Settings, runtimeFolder_.path, [this](HWND window, const std::string& command) {
+                if (plugins_) plugins_->RunLauncher(window, command);
+            }};
 }
 
 void TfrmMain::FormDestroy() {
     Destroying = true;
     applicationMutex_.reset();
+    if (plugins_) plugins_->UnloadPlugins();
     if (StartupFailed || !window_) return;
     if (window_) ::KillTimer(window_, kMoveTimerId);
     if (displayModes_) displayModes_->RestoreDisplay();

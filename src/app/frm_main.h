@@ -30,6 +30,7 @@
 #include "payload/payload_router.h"
 #include "payload/runtime_folder.h"
 #include "payload/settings_record.h"
+#include "plugins/plugin_host.h"
 #include "commands/fs_command_dispatcher.h"
 #include "desktop/app_bar_win32.h"
 #include "desktop/character_shell.h"
@@ -168,6 +169,7 @@ private:
     std::unique_ptr<JoystickShell> joystick_;
     std::unique_ptr<DisplayModeSwitch> displayModes_;
     std::unique_ptr<TSkin> skin_;
+    std::unique_ptr<PluginHost> plugins_;
     int monitorIndex_ = -1;
     bool maximizeAtShow_ = false;
     LockDown lockDown_{Settings, Switches};

@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 #include "app/process_state.h"
+#include "plugins/plugin_abi.h"
 #include "window/main_window_rules.h"
 
 #include "desktop/character_shell.h"
@@ -238,6 +239,8 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (renderer_) renderer_->CarryOutPendingMove();
         return 0;
     case kAfterFirstPaint:
+        if (plugins_) plugins_->NotifyPlugins(AX_EXPORT_AFTER_SHOW);
+        return 0;
     case kMaximizedNoAction:
         return 0;
     case WM_SIZE: {

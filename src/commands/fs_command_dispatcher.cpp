@@ -56,7 +56,7 @@ void FSCommandDispatcher::OnFSCommand(const std::string& command, const std::str
     }
     if (prefix) {
         if (!prefix->wide) host_.ReplyMessage();
-        SubCommand(text.substr(prefix->text.size()), prefix->wide);
+        if (!SubCommand(text.substr(prefix->text.size()), prefix->wide)) return;
     } else if (!IsDdeForm(text, host_.DdeNames()) && cmd == "exec") {
         host_.RunCommandLine(text);
         return;
@@ -74,8 +74,8 @@ void FSCommandDispatcher::OnFSCommand(const std::string& command, const std::str
     if (!WindowCommand(cmd, v)) RuntimeCommand(cmd, v);
 }
 
-void FSCommandDispatcher::SubCommand(const std::string& sub, bool widePrefix) {
-    // Plug-in handlers join here with the part that owns them.
+bool FSCommandDispatcher::SubCommand(std::string sub, bool widePrefix) {
+    if (CallPluginCommandHandlers && CallPluginCommandHandlers(sub)) return false;
     const std::string s = Lower(sub);
     if (StartsWith(s, "writereg:")) {
         host_.WriteRegistryValue(sub.substr(9), !widePrefix);
@@ -100,6 +100,7 @@ void FSCommandDispatcher::SubCommand(const std::string& sub, bool widePrefix) {
     } else if (s == "enablepredefinedmovement") {
         movement_.MovementOff = false;
     }
+    return true;
 }
 
 void FSCommandDispatcher::MovementCommand(const std::string& cmd, const std::string& args) {

@@ -5,6 +5,7 @@
 // of the runtime read later. Commands and arguments come from the movie and
 // are read as untrusted text.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -110,9 +111,13 @@ public:
     void OnFSCommand(const std::string& command, const std::string& args);
 
     CommandState State;
+    // The plug-ins that claim prefixed sub-commands: true when one handled
+    // `sub`, which they may also replace.
+    std::function<bool(std::string& sub)> CallPluginCommandHandlers;
 
 private:
-    void SubCommand(const std::string& sub, bool widePrefix);
+    // False when a plug-in handled the sub-command and the dispatch ends.
+    bool SubCommand(std::string sub, bool widePrefix);
     void MovementCommand(const std::string& cmd, const std::string& args);
     bool MenuCommand(const std::string& cmd, const std::string& args);
     bool WindowCommand(const std::string& cmd, const std::string& v);

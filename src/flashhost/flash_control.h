@@ -30,6 +30,8 @@ public:
     void Destroy();
     bool Exists() const { return bool(flash_); }
 
+    // The control's interface as it is, no reference added.
+    axplayer::IShockwaveFlash* Interface() const { return flash_.get(); }
     long FlashVersion() const;
     void SetVariable(const std::string& name, const std::string& value);
     // Nothing when the player cannot answer.

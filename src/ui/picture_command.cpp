@@ -19,10 +19,4 @@ std::string PictureFileFromCommand(std::string_view command) {
     return name;
 }
 
-LauncherCommand SplitLauncherCommand(std::string_view command) {
-    const size_t blank = command.find(' ');
-    if (blank == std::string_view::npos) return {std::string(command), ""};
-    return {std::string(command.substr(0, blank)), std::string(command.substr(blank + 1))};
-}
-
 } // namespace ax

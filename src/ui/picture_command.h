@@ -9,12 +9,4 @@ namespace ax {
 // The picture's file name, relative to the runtime folder.
 std::string PictureFileFromCommand(std::string_view command);
 
-// A launcher command split at its first blank: the file to run from the
-// runtime folder, and what it is given.
-struct LauncherCommand {
-    std::string name;
-    std::string params;
-};
-LauncherCommand SplitLauncherCommand(std::string_view command);
-
 } // namespace ax

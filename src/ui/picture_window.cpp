@@ -1,7 +1,5 @@
 #include "ui/picture_window.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 
 #include "app/process_state.h"
@@ -122,28 +120,6 @@ void Credits(const PictureWindowContext& context) {
     if (command.empty()) return;
     ::ShowWindow(context.mainWindow, SW_HIDE);
     ShowPictureOrReport(context, command, context.settings.CreditsSeconds(), "Credits");
-}
-
-void StartLauncherProgram(const std::string& runtimeFolder, const std::string& command) {
-    const LauncherCommand launcher = SplitLauncherCommand(command);
-    const std::string path = runtimeFolder + launcher.name;
-    std::string extension = path.substr(std::min(path.rfind('.'), path.size()));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension != ".exe") return;
-    // The program's path is given apart and quoted, so a blank in the runtime
-    // folder cannot make the system start another program.
-    std::string commandLine = "\"" + path + "\" " + launcher.params;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                         &process)) {
-        // The program runs on its own.
-        UniqueKernelHandle thread(process.hThread), running(process.hProcess);
-    }
 }
 
 } // namespace ax

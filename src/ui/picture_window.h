@@ -30,8 +30,4 @@ void Splash(const PictureWindowContext& context);
 // After the movie was closed; the main window is hidden first.
 void Credits(const PictureWindowContext& context);
 
-// The program branch of a launcher command: a ".exe" in the runtime folder is
-// started with the command's parameters. Libraries are left to the plug-in host.
-void StartLauncherProgram(const std::string& runtimeFolder, const std::string& command);
-
 } // namespace ax

@@ -274,6 +274,20 @@ void RemoveRuntimeFolders() {
     for (int i = 1; i < 10; ++i) RemoveTree(TempFolder() + "Tsr_Rt" + std::to_string(i));
 }
 
+std::string WindowCaption(HWND window) {
+    char text[256] = {};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+bool WaitForCaption(HWND window, const std::string& part) {
+    for (int i = 0; i < 60; ++i) {
+        if (WindowCaption(window).find(part) != std::string::npos) return true;
+        Pump(100);
+    }
+    return false;
+}
+
 void Pump(DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += 10) {
         MSG msg;

@@ -84,6 +84,9 @@ std::vector<COLORREF> ScreenPixels(const RECT& area);
 // depth change (under 12 per channel).
 bool Near(COLORREF a, COLORREF b);
 RECT WindowBounds(HWND window);
+std::string WindowCaption(HWND window);
+// Waits until the window's caption holds `part`; false after about six seconds.
+bool WaitForCaption(HWND window, const std::string& part);
 
 // A plain window of the test in one colour: a desktop behind the runtime's
 // window, or a window for a character to stand on.

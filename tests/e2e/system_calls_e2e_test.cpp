@@ -49,21 +49,6 @@ std::vector<uint8_t> ReaderMovie(const std::string& registryKey) {
     return m.Bytes();
 }
 
-std::string Caption(HWND w) {
-    char text[256] = {};
-    ::GetWindowTextA(w, text, sizeof text);
-    return text;
-}
-
-// Waits until the caption holds `part`.
-bool CaptionShows(HWND w, const std::string& part) {
-    for (int i = 0; i < 60; ++i) {
-        if (Caption(w).find(part) != std::string::npos) return true;
-        Pump(100);
-    }
-    return false;
-}
-
 void SendFile(HWND w, uint32_t nameLength, const std::string& name, const std::string& content) {
     std::string block;
     const auto put32 = [&](uint32_t v) {
@@ -95,15 +80,15 @@ TEST_F(SystemCallsTest, MovieReadsMemoryFilesMacroPathsOtherProgramsFilesAndTheR
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(CaptionShows(w, "|r:value42")) << Caption(w);
-    EXPECT_EQ(Caption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
+    ASSERT_TRUE(WaitForCaption(w, "|r:value42")) << WindowCaption(w);
+    EXPECT_EQ(WindowCaption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
 
     // A block whose name runs past its end adds nothing; a sound one adds the file.
     SendFile(w, 400, "copied.txt", "copied=no");
     Pump(1000);
-    EXPECT_EQ(Caption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
+    EXPECT_EQ(WindowCaption(w), "m:yes|e:1|r:value42|l:yes|c:undefined");
     SendFile(w, 10, "copied.txt", "copied=yes");
-    EXPECT_TRUE(CaptionShows(w, "|c:yes")) << Caption(w);
+    EXPECT_TRUE(WaitForCaption(w, "|c:yes")) << WindowCaption(w);
 
     char value[16] = {};
     DWORD size = sizeof value;

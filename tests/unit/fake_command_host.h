@@ -87,4 +87,21 @@ public:
     std::optional<std::pair<std::string, std::string>> DdeNames() override { return ddeNames; }
 };
 
+// A dispatcher over the fake host and its own state; Run gives what one
+// command did.
+struct Dispatch {
+    FakeCommandHost host;
+    ProjectSettings settings;
+    UserSwitches switches;
+    MovementState movement;
+    DragState drag;
+    DesktopBarState bar;
+    FSCommandDispatcher dispatcher{host, settings, switches, movement, drag, bar};
+    std::vector<std::string> Run(const std::string& cmd, const std::string& args) {
+        host.log.clear();
+        dispatcher.OnFSCommand(cmd, args);
+        return host.log;
+    }
+};
+
 } // namespace ax::test

@@ -9,20 +9,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct Dispatch {
-    test::FakeCommandHost host;
-    ProjectSettings settings;
-    UserSwitches switches;
-    MovementState movement;
-    DragState drag;
-    DesktopBarState bar;
-    FSCommandDispatcher dispatcher{host, settings, switches, movement, drag, bar};
-    Log Run(const std::string& cmd, const std::string& args) {
-        host.log.clear();
-        dispatcher.OnFSCommand(cmd, args);
-        return host.log;
-    }
-};
+using test::Dispatch;
 
 TEST(CommandArgs, FieldsNumbersAndKeys) {
     EXPECT_EQ(ArgField("a,b", 1), "a");

@@ -29,13 +29,6 @@ TEST(PictureCommand, NamesThePictureAfterTheLauncherWord) {
     for (const auto& c : cases) EXPECT_EQ(PictureFileFromCommand(c.command), c.picture) << c.command;
 }
 
-TEST(PictureCommand, LauncherIsTheFirstWord) {
-    EXPECT_EQ(SplitLauncherCommand("tool.exe a b").name, "tool.exe");
-    EXPECT_EQ(SplitLauncherCommand("tool.exe a b").params, "a b");
-    EXPECT_EQ(SplitLauncherCommand("show.DLL").name, "show.DLL");
-    EXPECT_EQ(SplitLauncherCommand("show.DLL").params, "");
-}
-
 // A bitmap file with a 40-byte info header and zeroed pixels.
 std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t colours = 0) {
     const uint32_t table = (bits <= 8 ? (colours ? colours : 1u << bits) : 0) * 4;
