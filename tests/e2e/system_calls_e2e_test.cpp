@@ -143,7 +143,7 @@ TEST_F(SystemCallsTest, MovieLoadsAnInMemoryMovieIntoAClip) {
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(CaptionShows(w, "inner loaded")) << Caption(w);
+    EXPECT_TRUE(WaitForCaption(w, "inner loaded")) << WindowCaption(w);
     Pump(500);
     const RECT r = WindowBounds(w);
     const COLORREF shown = ScreenPixel(r.left + 70, r.top + 40);
