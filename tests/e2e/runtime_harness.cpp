@@ -11,6 +11,7 @@
 #include "base/file_system.h"
 #include "base/streams.h"
 #include "payload/session_format.h"
+#include "swfgen/swfgen.h"
 
 namespace ax::e2e {
 namespace {
@@ -72,6 +73,14 @@ ProjectSettings CharacterSettings(const std::string& instanceName) {
     s.SetMouseInteractionPolicy(1);
     s.SetKeyboardInteractionPolicy(1);
     return s;
+}
+
+std::vector<uint8_t> PaintedMovie() {
+    axplayer::swfgen::Movie m(100, 80, 12, 8);
+    axplayer::swfgen::Shape box;
+    box.Rect(0, 0, 100, 80, box.SolidFill({40, 160, 90}));
+    m.Place(1, m.DefineShape(box)).ShowFrame();
+    return m.Bytes();
 }
 
 std::vector<uint8_t> TinyMovie(int width, int height) {

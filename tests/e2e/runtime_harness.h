@@ -26,6 +26,9 @@ ProjectSettings CharacterSettings(const std::string& instanceName);
 
 // A small valid movie of the given size in pixels.
 std::vector<uint8_t> TinyMovie(int width = 100, int height = 80);
+// A 100 x 80 movie painted all over in one green (40, 160, 90), so that the
+// window keeps the movie's size and every pixel of it shows.
+std::vector<uint8_t> PaintedMovie();
 
 // A copy of the runtime with a session appended, in a fresh folder that is
 // removed afterwards. Without `settings` no settings file is packed.

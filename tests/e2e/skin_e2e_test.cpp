@@ -22,15 +22,6 @@ constexpr int kLeft = 200, kTop = 150, kWidth = 200, kHeight = 160;
 
 COLORREF Colour(uint32_t rgb) { return RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-// A 100 x 80 movie painted all over.
-std::vector<uint8_t> FullMovie() {
-    axplayer::swfgen::Movie m(100, 80, 12, 8);
-    axplayer::swfgen::Shape box;
-    box.Rect(0, 0, 100, 80, box.SolidFill({40, 160, 90}));
-    m.Place(1, m.DefineShape(box)).ShowFrame();
-    return m.Bytes();
-}
-
 // Corners 30 wide, a caption bar 24 high, sides 10 wide, a bottom edge 10
 // high; the top corner's outer 4 x 4 pixels are the transparent colour.
 std::vector<uint8_t> SchemeBytes() {
@@ -125,7 +116,7 @@ protected:
     PackedRuntime Packed() {
         ProjectSettings s = SkinnedSettings();
         return PackedRuntime(
-            {{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}}, &s,
+            {{"movie.swf", PaintedMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}}, &s,
             "skinned.exe");
     }
 };
@@ -287,7 +278,7 @@ TEST_F(SkinTest, CaptionButtonsMinimizeMaximizeRestoreAndClose) {
 TEST_F(SkinTest, MouseSwitchedOffLeavesTheButtonsAlone) {
     ProjectSettings s = SkinnedSettings();
     s.SetMouseInteractionPolicy(0);
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
+    PackedRuntime packed({{"movie.swf", PaintedMovie(), kTagMainMovie}, {"frame.bsk", SkinFileBytes(), kTagFrameScheme}},
                          &s, "nomouse.exe");
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
@@ -306,7 +297,7 @@ TEST_F(SkinTest, BorderSchemeTakesButtonPicturesFromPayloads) {
     ProjectSettings s = SkinnedSettings();
     const std::vector<uint8_t> hover =
         WriteButtonStream({kBitmapClass, EncodeBmp(SkinImage::Filled(16, 14, kCloseHover))});
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie},
+    PackedRuntime packed({{"movie.swf", PaintedMovie(), kTagMainMovie},
                           {"frame.bsc", SchemeBytes(), kTagFrameScheme},
                           {"hover.bmp", hover, std::string(kTagButtonStream) + "011"}},
                          &s, "scheme.exe");

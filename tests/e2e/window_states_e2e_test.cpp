@@ -18,15 +18,6 @@ namespace {
 constexpr char kSwitchesKey[] = "Software\\Halvard Softworks\\T2\\states.exe";
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-// A 100 x 80 movie painted all over, so the window keeps the movie's size.
-std::vector<uint8_t> FullMovie() {
-    axplayer::swfgen::Movie m(100, 80, 12, 8);
-    axplayer::swfgen::Shape box;
-    box.Rect(0, 0, 100, 80, box.SolidFill({40, 160, 90}));
-    m.Place(1, m.DefineShape(box)).ShowFrame();
-    return m.Bytes();
-}
-
 std::string DesktopFolder() {
     char path[MAX_PATH] = {};
     ::SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, path);
@@ -73,7 +64,7 @@ protected:
 
 TEST_F(WindowStatesTest, FullScreenMinimizeOnTopStartupShortcutAndPlacement) {
     ProjectSettings s = Settings();
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    PackedRuntime packed({{"movie.swf", PaintedMovie(), kTagMainMovie}}, &s, "states.exe");
     {
         RunningRuntime run(packed.Path());
         HWND w = run.WaitForMainWindow();
@@ -164,7 +155,7 @@ TEST_F(WindowStatesTest, TrayIconMenuAndNoTaskbarButton) {
     s.SetTrayIconPolicy(1);
     s.SetMenuTextMinimize("Minimize");
     s.SetMenuTextClose("Close");
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    PackedRuntime packed({{"movie.swf", PaintedMovie(), kTagMainMovie}}, &s, "states.exe");
     const std::vector<HWND> before = TrayIcons();
     RunningRuntime run(packed.Path());
     HWND w = run.WaitForMainWindow();
@@ -204,7 +195,7 @@ TEST_F(WindowStatesTest, SetupDialogChangesTheSwitchesTheNextStartApplies) {
     ProjectSettings s = Settings();
     s.SetSetupCaption("Pet setup");
     s.SetSetupLabelAlwaysOnTop("Stay on top of other windows");
-    PackedRuntime packed({{"movie.swf", FullMovie(), kTagMainMovie}}, &s, "states.exe");
+    PackedRuntime packed({{"movie.swf", PaintedMovie(), kTagMainMovie}}, &s, "states.exe");
     {
         RunningRuntime run(packed.Path(), "/C");
         HWND dialog = nullptr;
