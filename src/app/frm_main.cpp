@@ -301,6 +301,7 @@ void TfrmMain::SetUpFlashControl() {
     commands_->State.Joy1Off = Settings.Joystick1Disabled() != 0;
     commands_->State.Joy2Off = Settings.Joystick2Disabled() != 0;
     displayModes_ = std::make_unique<DisplayModeSwitch>(window_, Settings, commands_->State.CustomMode);
+    GdiState().CustomMode = &commands_->State.CustomMode; // the depth the player is told in that mode
     states_->DisplayModes = displayModes_.get();
     menus_ = std::make_unique<RuntimeMenus>(
         RuntimeMenusContext{window_, *flash_, Settings, Switches, commands_->State, nullptr,

@@ -37,13 +37,15 @@ PlayerSystemCalls::~PlayerSystemCalls() {
     r.PreparePlayerMenu = nullptr;
     r.Folders = nullptr;
     GdiState().MainFormExists = false;
+    GdiState().Settings = nullptr;
+    GdiState().CustomMode = nullptr;
 }
 
 void PlayerSystemCalls::Patch() {
     PatchedPlayerWords = PatchPlayerModule();
     PatchUrlmon();
     PatchShlwapi();
-    GdiState().FullScreenDisplayMode = context_.settings.FullScreenDisplayMode();
+    GdiState().Settings = &context_.settings;
     if (!GdiPatched && !std::getenv(kNoGdiInterception))
         GdiPatched = PatchGdiImports(context_.settings.OpaqueWindow() != 0);
 }

@@ -27,9 +27,10 @@ struct RealGdi {
 int WINAPI ReplacedGetDeviceCaps(HDC dc, int index) {
     if (index == BITSPIXEL && realGdi.GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {
         const GdiInterception& s = GdiState();
-        if (!s.MainFormExists) return 32;
-        if (s.FullScreenDisplayMode == -1) return s.CustomModeDepth;
-        return s.FullScreenDisplayMode < 0 ? 16 : 32;
+        if (!s.MainFormExists || !s.Settings) return 32;
+        const int32_t mode = s.Settings->FullScreenDisplayMode();
+        if (mode == -1) return s.CustomMode && s.CustomMode->depth > 0 ? s.CustomMode->depth : 32;
+        return mode < 0 ? 16 : 32;
     }
     return realGdi.GetDeviceCaps(dc, index);
 }

@@ -9,13 +9,18 @@
 #include <atomic>
 #include <functional>
 
+#include "devices/display_mode.h"
+#include "payload/settings_record.h"
+
 namespace ax {
 
 struct GdiInterception {
-    // The settings that the replacements read, set before the scan.
+    // What the replacements read, set before the scan. The full-screen
+    // display mode and the custom mode's depth are read at each colour-depth
+    // query, so that a mode the movie chooses later counts.
     std::atomic<bool> MainFormExists{false};
-    std::atomic<int32_t> FullScreenDisplayMode{0};
-    std::atomic<int32_t> CustomModeDepth{32};
+    const ProjectSettings* Settings = nullptr;
+    const DisplayMode* CustomMode = nullptr;
 };
 GdiInterception& GdiState();
 

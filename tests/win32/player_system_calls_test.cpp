@@ -270,9 +270,15 @@ TEST_F(Redirected, ThePlayerIsToldOfA32BitDisplay) {
     const auto getDeviceCaps = ThroughPlayerImports<decltype(&::GetDeviceCaps)>("GetDeviceCaps");
     HDC screen = ::GetDC(nullptr);
     EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 32);
-    GdiState().FullScreenDisplayMode = -3; // a 16-bit full-screen mode
+    // The mode is read at each query: a mode set later counts.
+    settings.SetFullScreenDisplayMode(-3); // a 16-bit full-screen mode
     EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 16);
-    GdiState().FullScreenDisplayMode = 0;
+    DisplayMode custom{800, 600, 24};
+    GdiState().CustomMode = &custom;
+    settings.SetFullScreenDisplayMode(-1); // the custom mode, with its depth
+    EXPECT_EQ(getDeviceCaps(screen, BITSPIXEL), 24);
+    GdiState().CustomMode = nullptr;
+    settings.SetFullScreenDisplayMode(0);
     EXPECT_EQ(getDeviceCaps(screen, HORZRES), ::GetDeviceCaps(screen, HORZRES));
     ::ReleaseDC(nullptr, screen);
 }
