@@ -12,6 +12,7 @@
 #include "ui/frm_progress.h"
 #include "ui/password_dialog.h"
 #include "ui/picture_window.h"
+#include "window/gdi_interception.h"
 #include "window/main_window_rules.h"
 
 namespace ax {
