@@ -247,6 +247,13 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         LRESULT result = ::DefWindowProcA(window_, message, wParam, lParam);
         const Rect area = MovieArea();
         LayoutMovie(area.Width(), area.Height(), false);
+        if (StartupComplete && flash_ && flash_->WindowlessObject()) {
+            // A layered movie that keeps no aspect of its own fills the client
+            // area; then the movie is activated again at its new size.
+            if ((Settings.KeepAspectRatio() == 0 || Settings.OpaqueWindow() == 0) && LayeredAvailable)
+                flash_->Activate({area.left, area.top, area.right, area.bottom});
+            ::SendMessageA(window_, WM_ACTIVATE, WA_ACTIVE, 0);
+        }
         return result;
     }
     default:
