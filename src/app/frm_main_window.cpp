@@ -250,8 +250,10 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (StartupComplete && flash_ && flash_->WindowlessObject()) {
             // A layered movie that keeps no aspect of its own fills the client
             // area; then the movie is activated again at its new size.
-            if ((Settings.KeepAspectRatio() == 0 || Settings.OpaqueWindow() == 0) && LayeredAvailable)
-                flash_->Activate({area.left, area.top, area.right, area.bottom});
+            const RECT client{area.left, area.top, area.right, area.bottom};
+            if ((Settings.KeepAspectRatio() == 0 || Settings.OpaqueWindow() == 0) && LayeredAvailable &&
+                !::EqualRect(&flash_->Bounds(), &client))
+                flash_->Activate(client);
             ::SendMessageA(window_, WM_ACTIVATE, WA_ACTIVE, 0);
         }
         return result;

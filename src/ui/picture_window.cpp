@@ -18,16 +18,15 @@ HWND currentWindow = nullptr;
 HBITMAP currentPicture = nullptr;
 
 LRESULT CALLBACK PictureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND && currentWindow && currentPicture) {
+    if (message == WM_ERASEBKGND && window == currentWindow && currentPicture) {
+        // The picture is the background: drawn into the DC the system hands over.
+        const HDC dc = reinterpret_cast<HDC>(wParam);
         BITMAP info{};
         ::GetObjectA(currentPicture, sizeof info, &info);
-        HDC dc = ::GetDC(currentWindow);
         UniqueDC memory(::CreateCompatibleDC(dc));
-        {
-            ScopedSelectObject select(memory.get(), currentPicture);
-            ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
-        }
-        ::ReleaseDC(currentWindow, dc);
+        ScopedSelectObject select(memory.get(), currentPicture);
+        ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+        return 1;
     }
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
