@@ -38,9 +38,10 @@ Clip* ClipButtons::Find(Clip& c, const Matrix& parentWorld, Point p) {
     return nullptr;
 }
 
-void ClipButtons::Mouse(MouseEvent event, Clip* root, Point p, const Fire& fire) {
+void ClipButtons::Mouse(MouseEvent event, std::span<Clip* const> levels, Point p, const Fire& fire) {
     Clip* hit = nullptr;
-    if (event != MouseEvent::Leave) {
+    for (auto level = levels.rbegin(); level != levels.rend() && !hit && event != MouseEvent::Leave; ++level) {
+        Clip* root = *level;
         const auto& list = root->Children();
         for (auto it = list.rbegin(); it != list.rend() && !hit; ++it) {
             DisplayObject* obj = it->second.get();

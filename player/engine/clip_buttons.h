@@ -4,6 +4,7 @@
 // over its painted area the way a button does.
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "avm1/vm.h"
 #include "engine/display.h"
@@ -16,8 +17,10 @@ public:
     using Fire = std::function<void(Clip*, avm1::ClipEvent)>;
     explicit ClipButtons(avm1::Vm& vm) : vm_(vm) {}
 
-    // The mouse at `p` (root twips) after `event`; `fire` queues the events.
-    void Mouse(MouseEvent event, Clip* root, Point p, const Fire& fire);
+    // The mouse at `p` (root twips) after `event`, over the levels' root
+    // clips (bottom first, the higher ones take it first); `fire` queues
+    // the events.
+    void Mouse(MouseEvent event, std::span<Clip* const> levels, Point p, const Fire& fire);
     // The clip under the mouse acting as a button, for the hand cursor.
     std::shared_ptr<Clip> Hovered() const { return hover_.lock(); }
 
