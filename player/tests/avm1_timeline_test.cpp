@@ -131,11 +131,12 @@ TEST(Avm1Timeline, LoadMovieNumZeroReplacesTheRootsMovie) {
 
 // What cannot be loaded is reported and changes nothing: a file that is
 // not there, one that is no movie (into a clip or a level), a target that
-// is no clip.
+// is no clip, a level number no level has.
 TEST(Avm1Timeline, LoadMovieReportsWhatItCannotLoad) {
     swfgen::Movie m = WithEmptyClip();
     m.Script(Str("missing.swf") + Str("mc") + "GetURL2 64\n" + Str("bad.swf") + Str("mc") + "GetURL2 64\n" +
              Str("bad.swf") + Str("nowhere") + "GetURL2 64\n" + Str("bad.swf") + Str("_level3") + "GetURL2 64\n" +
+             Statement(Call(Path("_global"), "loadMovieNum", {Str("bad.swf"), Lit("-1")})) +
              Print(Str("still playing")));
     m.ShowFrame();
     m.Script(Print(Path("mc._name")) + Print(Path("_level3")) + "Stop\n").ShowFrame();
@@ -148,7 +149,8 @@ TEST(Avm1Timeline, LoadMovieReportsWhatItCannotLoad) {
     EXPECT_EQ(r.traces, (Lines{"still playing", "mc", "undefined"}));
     const std::string problems = r.Problems();
     for (const char* expected :
-         {"loadMovie into nowhere, which is no clip", "loadMovie cannot read missing.swf", "loadMovie bad.swf: "})
+         {"loadMovie into nowhere, which is no clip", "loadMovie into _level-1, which is no clip",
+          "loadMovie cannot read missing.swf", "loadMovie bad.swf: "})
         EXPECT_NE(problems.find(expected), std::string::npos) << expected << " in\n" << problems;
 }
 
