@@ -844,7 +844,7 @@ private:
             return obj.kind == DisplayObject::Kind::Button && static_cast<ButtonObject&>(obj).HitTest(local.x, local.y);
         };
         for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-            if (DisplayObject* hit = TopmostAt(**level, Matrix{}, p, button))
+            if (DisplayObject* hit = TopmostAt(**level, (*level)->matrix, p, button))
                 return std::static_pointer_cast<ButtonObject>(hit->shared_from_this());
         return nullptr;
     }

@@ -50,7 +50,7 @@ std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(std::span<Clip* const> l
         return local.x >= b.xMin && local.x < b.xMax && local.y >= b.yMin && local.y < b.yMax;
     };
     for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-        if (DisplayObject* hit = TopmostAt(**level, Matrix{}, p, inputField))
+        if (DisplayObject* hit = TopmostAt(**level, (*level)->matrix, p, inputField))
             return std::static_pointer_cast<TextFieldObject>(hit->shared_from_this());
     return nullptr;
 }

@@ -135,7 +135,8 @@ TEST(Levels, LoadIntoLevelZeroReplacesEveryLevel) {
 }
 
 // Where levels overlap the higher one takes the click, for buttons and for
-// clips acting as buttons alike; elsewhere the lower level gets it.
+// clips acting as buttons alike, wherever the level was moved; elsewhere
+// the lower level gets it.
 TEST(Levels, TheHigherLevelTakesTheMouseFirst) {
     // A movie whose `size` square at the origin answers a click by tracing `who`.
     const auto clickable = [](bool asButton, const std::string& who, double size) {
@@ -166,12 +167,19 @@ TEST(Levels, TheHigherLevelTakesTheMouseFirst) {
         Serve(r, {{"one.swf", clickable(asButton, "one", 50).Bytes()}});
         r.Frames(2);
         Render(*r.player, 100, 100);
-        for (int at : {25, 75}) {
+        const auto click = [&](int at) {
             r.player->Mouse(MouseEvent::Move, at, at);
             r.player->Mouse(MouseEvent::LeftDown, at, at);
             r.player->Mouse(MouseEvent::LeftUp, at, at);
-        }
-        EXPECT_EQ(r.traces, (Lines{"one", "main"}));
+        };
+        click(25);
+        click(75);
+        // Moved, the level takes the mouse where it now shows.
+        r.player->SetVariable("_level1._x", "50");
+        r.player->SetVariable("_level1._y", "50");
+        click(25);
+        click(75);
+        EXPECT_EQ(r.traces, (Lines{"one", "main", "main", "one"}));
         EXPECT_EQ(r.Problems(), "");
     }
 }
