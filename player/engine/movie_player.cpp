@@ -226,7 +226,9 @@ public:
             }
         }
         const std::vector<Clip*> levels = Levels();
-        std::shared_ptr<ButtonObject> hit = event == MouseEvent::Leave ? nullptr : FindButton(levels, mouse_);
+        std::shared_ptr<ButtonObject> hit;
+        Clip* clipHit = nullptr;
+        if (event != MouseEvent::Leave) TopmostHits(levels, mouse_, hit, clipHit);
         auto hover = hover_.lock();
         auto pressed = pressed_.lock();
         switch (event) {
@@ -273,7 +275,7 @@ public:
             UpdateHover(hover_.lock(), hit);
             break;
         }
-        clipButtons_.Mouse(event, levels, mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
+        clipButtons_.Mouse(event, clipHit, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
         TextCursor = event != MouseEvent::Leave && !hit && fields_.OverText(levels, mouse_);
         auto overClip = clipButtons_.Hovered();
         HandCursor = (hover_.lock() && !hover_.lock()->removed) ||
@@ -837,16 +839,23 @@ private:
         }
     }
 
-    // The topmost button whose hit area holds the point (root twips), the
-    // higher levels first.
-    std::shared_ptr<ButtonObject> FindButton(std::span<Clip* const> levels, Point p) {
-        const auto button = [](DisplayObject& obj, Point local) {
+    // The topmost button whose hit area holds the point (root twips) in the
+    // level whose root clip is `root`.
+    std::shared_ptr<ButtonObject> FindButton(Clip& root, Point p) {
+        DisplayObject* hit = TopmostAt(root, root.matrix, p, [](DisplayObject& obj, Point local) {
             return obj.kind == DisplayObject::Kind::Button && static_cast<ButtonObject&>(obj).HitTest(local.x, local.y);
-        };
-        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-            if (DisplayObject* hit = TopmostAt(**level, (*level)->matrix, p, button))
-                return std::static_pointer_cast<ButtonObject>(hit->shared_from_this());
-        return nullptr;
+        });
+        return hit ? std::static_pointer_cast<ButtonObject>(hit->shared_from_this()) : nullptr;
+    }
+
+    // The button and the clip acting as one under the point, from the
+    // highest level that has either: a level that answers takes the mouse
+    // from those below it.
+    void TopmostHits(std::span<Clip* const> levels, Point p, std::shared_ptr<ButtonObject>& button, Clip*& clip) {
+        for (auto level = levels.rbegin(); level != levels.rend() && !button && !clip; ++level) {
+            button = FindButton(**level, p);
+            clip = clipButtons_.HitIn(**level, p);
+        }
     }
 
     void Fire(ButtonObject& b, uint8_t condition) {

@@ -134,9 +134,9 @@ TEST(Levels, LoadIntoLevelZeroReplacesEveryLevel) {
     EXPECT_EQ(r.Problems(), "");
 }
 
-// Where levels overlap the higher one takes the click, for buttons and for
-// clips acting as buttons alike, wherever the level was moved; elsewhere
-// the lower level gets it.
+// Where levels overlap the higher one takes the click, alone, whether
+// buttons or clips acting as buttons answer in either level, and wherever
+// the level was moved; elsewhere the lower level gets it.
 TEST(Levels, TheHigherLevelTakesTheMouseFirst) {
     // A movie whose `size` square at the origin answers a click by tracing `who`.
     const auto clickable = [](bool asButton, const std::string& who, double size) {
@@ -158,13 +158,14 @@ TEST(Levels, TheHigherLevelTakesTheMouseFirst) {
         }
         return m;
     };
-    for (bool asButton : {true, false}) {
-        SCOPED_TRACE(asButton ? "buttons" : "clips");
-        swfgen::Movie m = clickable(asButton, "main", 100);
+    // Whether level 0 and level 1 answer with a button or with a clip.
+    for (auto [mainButton, oneButton] : {std::pair{true, true}, {false, false}, {true, false}, {false, true}}) {
+        SCOPED_TRACE(std::string(mainButton ? "button" : "clip") + " under " + (oneButton ? "button" : "clip"));
+        swfgen::Movie m = clickable(mainButton, "main", 100);
         m.Script(Statement(Call(Path("_global"), "loadMovieNum", {Str("one.swf"), Lit("1")})) + "Stop\n");
         m.ShowFrame();
         Played r(m);
-        Serve(r, {{"one.swf", clickable(asButton, "one", 50).Bytes()}});
+        Serve(r, {{"one.swf", clickable(oneButton, "one", 50).Bytes()}});
         r.Frames(2);
         Render(*r.player, 100, 100);
         const auto click = [&](int at) {
