@@ -123,14 +123,17 @@ Value GetVersion(Vm&, const Value&, std::span<const Value>) { return Value::Stri
 
 Value Nothing(Vm&, const Value&, std::span<const Value>) { return {}; }
 
-// A clip, or a path from the root; a level by number.
+// A clip, or a path from the root; a level by number (NaN counts as 0). A
+// number no level has (negative, too large) stays in the name, so that the
+// load reports it rather than replacing level 0.
 std::string ClipPath(Vm& vm, const Value& v) {
     ScriptTarget* t = vm.TargetOf(v);
     return t ? t->DotPath() : vm.ToString(v);
 }
 std::string LevelPath(Vm& vm, const Value& v) {
     double n = vm.ToNumber(v);
-    return "_level" + std::to_string(std::isfinite(n) && n >= 0 && n < 16e6 ? int(n) : 0);
+    if (std::isnan(n)) n = 0;
+    return "_level" + (n >= 0 && n < 1e9 ? std::to_string(int(n)) : vm.ToString(Value::Number(n)));
 }
 
 // loadMovie(url, target[, method]), loadMovieNum(url, level[, method]),

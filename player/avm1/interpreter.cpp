@@ -66,8 +66,12 @@ Value SpecialVariable(Frame& f, const std::string& name, bool& found) {
     Vm& vm = f.vm;
     if (EqualsNoCase(name, "this")) return f.self;
     if (EqualsNoCase(name, "_global") && vm.version >= 6) return Value::From(vm.global);
-    if (EqualsNoCase(name, "_root") || EqualsNoCase(name, "_level0"))
-        return vm.ClipValue(f.target ? f.target->RootTarget() : vm.host.RootClip());
+    if (EqualsNoCase(name, "_root")) return vm.ClipValue(f.target ? f.target->RootTarget() : vm.host.RootClip());
+    if (int level = LevelNumber(name); level >= 0) {
+        ScriptTarget* root = vm.host.RootClip();
+        ScriptTarget* levelRoot = root ? root->LevelTarget(level) : nullptr;
+        return levelRoot ? vm.ClipValue(levelRoot) : Value();
+    }
     if (EqualsNoCase(name, "_parent") && f.target)
         return f.target->ParentTarget() ? vm.ClipValue(f.target->ParentTarget()) : Value();
     if (EqualsNoCase(name, "super") && f.home) return Value::From(vm.New<SuperObject>(f.home, f.self));
@@ -206,7 +210,7 @@ void GetUrl(Frame& f, const std::string& url, const std::string& target, uint8_t
     std::string where = target;
     if (ScriptTarget* t = ResolveTarget(f.target ? f.target : f.base, target); t && !target.empty())
         where = t->DotPath();
-    bool level = target.rfind("_level", 0) == 0;
+    bool level = target.size() > 6 && EqualsNoCase(target.substr(0, 6), "_level");
     if (flags & 0x80)
         host.LoadVariables(url, where, method);
     else if ((flags & 0x40) || level)

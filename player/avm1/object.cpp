@@ -180,9 +180,7 @@ ScriptTarget* ClipObject::Target(Vm& vm) {
     if (target_) lastPath_ = target_->DotPath();
     ScriptTarget* root = vm.host.RootClip();
     if (!root || lastPath_.empty()) return nullptr;
-    std::string rest = lastPath_.rfind("_level0", 0) == 0 ? lastPath_.substr(7) : lastPath_;
-    if (!rest.empty() && rest[0] == '.') rest.erase(0, 1);
-    ScriptTarget* t = ResolveTarget(root, rest);
+    ScriptTarget* t = ResolveTarget(root, lastPath_);
     return t == target_ ? nullptr : t;
 }
 
@@ -202,8 +200,14 @@ bool ClipObject::GetSpecial(Vm& vm, const std::string& name, Value& out) {
             out = t->ParentTarget() ? vm.ClipValue(t->ParentTarget()) : Value();
             return true;
         }
-        if (is("_root") || is("_level0")) {
+        if (is("_root")) {
             out = vm.ClipValue(t->RootTarget());
+            return true;
+        }
+        if (int level = LevelNumber(name); level >= 0) {
+            ScriptTarget* levelRoot = t->LevelTarget(level);
+            if (!levelRoot) return false;
+            out = vm.ClipValue(levelRoot);
             return true;
         }
         if (is("_global")) {

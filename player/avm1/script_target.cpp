@@ -23,6 +23,15 @@ int PropertyIndex(const std::string& name) {
     return -1;
 }
 
+int LevelNumber(const std::string& name) {
+    constexpr size_t kPrefix = 6; // "_level"
+    // Nine digits at most, so that the number fits an int.
+    if (name.size() <= kPrefix || name.size() > kPrefix + 9 || !EqualsNoCase(name.substr(0, kPrefix), "_level"))
+        return -1;
+    if (name.find_first_not_of("0123456789", kPrefix) != std::string::npos) return -1;
+    return std::stoi(name.substr(kPrefix));
+}
+
 VariablePath SplitVariablePath(const std::string& path) {
     VariablePath vp;
     size_t colon = path.rfind(':');
@@ -64,8 +73,10 @@ ScriptTarget* ResolveTarget(ScriptTarget* base, const std::string& path) {
         if (part.empty() || (part == "." && slash) || EqualsNoCase(part, "this")) continue;
         if (part == ".." || EqualsNoCase(part, "_parent"))
             t = t->ParentTarget();
-        else if (EqualsNoCase(part, "_root") || EqualsNoCase(part, "_level0"))
+        else if (EqualsNoCase(part, "_root"))
             t = t->RootTarget();
+        else if (int level = LevelNumber(part); level >= 0)
+            t = t->LevelTarget(level);
         else
             t = t->ChildTarget(part);
     }

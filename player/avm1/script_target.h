@@ -102,6 +102,8 @@ public:
 
     virtual ScriptTarget* ParentTarget() = 0; // null for the root
     virtual ScriptTarget* RootTarget() = 0;
+    // The root of the movie at _levelN; null when that level holds none.
+    virtual ScriptTarget* LevelTarget(int level) = 0;
     virtual ScriptTarget* ChildTarget(const std::string& instanceName) = 0;
     // A named child that is no clip (a text field): its script value, or
     // undefined when there is none.
@@ -110,9 +112,9 @@ public:
     virtual Value CreateTextField(Vm&, const std::string&, int, const Box&) { return {}; }
     virtual void NamedChildren(std::vector<ScriptTarget*>& out) = 0;
     virtual std::string InstanceName() const = 0;
-    // "_level0.a.b"
+    // "_level0.a.b", "_level2.a"
     virtual std::string DotPath() const = 0;
-    // "/a/b" ("/" for the root)
+    // "/a/b" ("/" for the root of level 0), "_level2/a"
     virtual std::string SlashPath() const = 0;
     virtual bool IsRemoved() const = 0;
 
@@ -213,8 +215,11 @@ struct VariablePath {
 };
 VariablePath SplitVariablePath(const std::string& path);
 
+// N for "_levelN" (any case), -1 for any other name.
+int LevelNumber(const std::string& name);
+
 // Resolves a clip path relative to `base` ("/", "_root", "..", "_parent",
-// "a/b", "_level0.a.b"); null when it names no clip.
+// "a/b", "_level0.a.b", "_level2/a"); null when it names no clip.
 ScriptTarget* ResolveTarget(ScriptTarget* base, const std::string& path);
 
 } // namespace axplayer::avm1

@@ -147,11 +147,19 @@ STDMETHODIMP FlashControl::get_Movie(BSTR* url) { return ReturnBstr(movieUrl_, u
 STDMETHODIMP FlashControl::put_Movie(BSTR url) { return LoadMovie(0, url); }
 
 STDMETHODIMP FlashControl::LoadMovie(int layer, BSTR url) {
-    // Only the base layer exists: a movie replaces the one that plays.
-    if (layer != 0) return E_NOTIMPL;
+    if (layer < 0) return E_INVALIDARG;
     return Guarded([&] {
-        movieUrl_ = FromBstr(url);
-        return movieUrl_.empty() ? S_OK : LoadMovieFile(movieUrl_);
+        if (layer == 0) {
+            // The base layer: a movie replaces the one that plays.
+            movieUrl_ = FromBstr(url);
+            return movieUrl_.empty() ? S_OK : LoadMovieFile(movieUrl_);
+        }
+        // A higher layer stacks on the movie that plays, read on its next
+        // frame through the same file calls as a script's loadMovieNum.
+        if (!player_) return E_UNEXPECTED;
+        player_->LoadMovieNum(BstrToUtf8(url), layer);
+        AfterPlayerCall();
+        return S_OK;
     });
 }
 

@@ -38,16 +38,17 @@ Clip* ClipButtons::Find(Clip& c, const Matrix& parentWorld, Point p) {
     return nullptr;
 }
 
-void ClipButtons::Mouse(MouseEvent event, Clip* root, Point p, const Fire& fire) {
-    Clip* hit = nullptr;
-    if (event != MouseEvent::Leave) {
-        const auto& list = root->Children();
-        for (auto it = list.rbegin(); it != list.rend() && !hit; ++it) {
-            DisplayObject* obj = it->second.get();
-            if (obj->visible && !obj->clipDepth && obj->kind == DisplayObject::Kind::Clip)
-                hit = Find(*static_cast<Clip*>(obj), root->matrix, p);
-        }
+Clip* ClipButtons::HitIn(Clip& root, Point p) {
+    const auto& list = root.Children();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        DisplayObject* obj = it->second.get();
+        if (obj->visible && !obj->clipDepth && obj->kind == DisplayObject::Kind::Clip)
+            if (Clip* hit = Find(*static_cast<Clip*>(obj), root.matrix, p)) return hit;
     }
+    return nullptr;
+}
+
+void ClipButtons::Mouse(MouseEvent event, Clip* hit, const Fire& fire) {
     auto hover = hover_.lock();
     auto pressed = pressed_.lock();
     if (pressed && pressed->removed) pressed.reset(), pressed_.reset();

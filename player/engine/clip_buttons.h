@@ -16,8 +16,12 @@ public:
     using Fire = std::function<void(Clip*, avm1::ClipEvent)>;
     explicit ClipButtons(avm1::Vm& vm) : vm_(vm) {}
 
-    // The mouse at `p` (root twips) after `event`; `fire` queues the events.
-    void Mouse(MouseEvent event, Clip* root, Point p, const Fire& fire);
+    // The topmost clip acting as a button under `p` (root twips) in the
+    // level whose root clip is `root`; null when there is none.
+    Clip* HitIn(Clip& root, Point p);
+    // The mouse after `event` with `hit` under it (null: none of these
+    // clips); `fire` queues the events.
+    void Mouse(MouseEvent event, Clip* hit, const Fire& fire);
     // The clip under the mouse acting as a button, for the hand cursor.
     std::shared_ptr<Clip> Hovered() const { return hover_.lock(); }
 

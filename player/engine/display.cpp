@@ -467,12 +467,12 @@ avm1::ScriptTarget* Clip::ChildTarget(const std::string& instanceName) {
 }
 
 std::string Clip::DotPath() const {
-    if (!parent) return "_level0";
+    if (!parent) return "_level" + std::to_string(rootLevel);
     return parent->DotPath() + "." + name;
 }
 
 std::string Clip::SlashPath() const {
-    if (!parent) return "/";
+    if (!parent) return rootLevel ? "_level" + std::to_string(rootLevel) : "/";
     std::string p = parent->SlashPath();
     return (p == "/" ? p : p + "/") + name;
 }

@@ -48,6 +48,8 @@ public:
     virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
     // The script object of a text field.
     virtual avm1::Value FieldValue(TextFieldObject& field) = 0;
+    // The root clip of the movie at that level; null when the level is empty.
+    virtual Clip* Level(int level) = 0;
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -173,10 +175,13 @@ public:
 
     // The onClipEvent handlers of its PlaceObject record, if any.
     std::shared_ptr<const avm1::ClipActions> clipActions;
+    // For the root clip of a level (no parent): N of its _levelN.
+    int rootLevel = 0;
 
     // ScriptTarget (scripting in clip_script.cpp)
     ScriptTarget* ParentTarget() override { return parent; }
     ScriptTarget* RootTarget() override;
+    ScriptTarget* LevelTarget(int level) override { return stage_.Level(level); }
     ScriptTarget* ChildTarget(const std::string& instanceName) override;
     avm1::Value ChildValue(avm1::Vm& vm, const std::string& instanceName) override;
     avm1::Value CreateTextField(avm1::Vm& vm, const std::string& newName, int depth, const avm1::Box& box) override;

@@ -100,7 +100,8 @@ public:
 
     ~MoviePlayerImpl() override {
         queue_.clear();
-        root_->Release();
+        for (Clip* level : Levels()) level->Release();
+        levels_.clear();
         retired_.clear();
         root_.reset();
     }
@@ -194,6 +195,12 @@ public:
         Settle();
     }
 
+    void LoadMovieNum(const std::string& url, int level) override {
+        if (level < 1) return;
+        EnsureStarted();
+        LoadMovie(url, "_level" + std::to_string(level), avm1::SendMethod::None);
+    }
+
     void Mouse(MouseEvent event, int x, int y) override {
         EnsureStarted();
         vm_.BeginStep();
@@ -214,12 +221,14 @@ public:
                     drag->scriptTransformed = true;
                     NeedsRedraw = true;
                     dropFor_ = drag;
-                    dropTarget_ = ClipUnder(*root_, drag.get());
+                    dropTarget_ = ClipUnder(drag.get());
                 }
             }
         }
-        std::shared_ptr<ButtonObject> hit =
-            event == MouseEvent::Leave ? nullptr : FindButton(root_.get(), Matrix{}, mouse_);
+        const std::vector<Clip*> levels = Levels();
+        std::shared_ptr<ButtonObject> hit;
+        Clip* clipHit = nullptr;
+        if (event != MouseEvent::Leave) TopmostHits(levels, mouse_, hit, clipHit);
         auto hover = hover_.lock();
         auto pressed = pressed_.lock();
         switch (event) {
@@ -241,7 +250,7 @@ public:
             }
             break;
         case MouseEvent::LeftDown:
-            fields_.Click(root_.get(), mouse_);
+            fields_.Click(levels, mouse_);
             UpdateHover(hover, hit);
             if (hit) {
                 Fire(*hit, cond::OverUpToOverDown);
@@ -266,8 +275,8 @@ public:
             UpdateHover(hover_.lock(), hit);
             break;
         }
-        clipButtons_.Mouse(event, root_.get(), mouse_, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
-        TextCursor = event != MouseEvent::Leave && !hit && fields_.OverText(root_.get(), mouse_);
+        clipButtons_.Mouse(event, clipHit, [this](Clip* c, avm1::ClipEvent e) { QueueEvent(c, e); });
+        TextCursor = event != MouseEvent::Leave && !hit && fields_.OverText(levels, mouse_);
         auto overClip = clipButtons_.Hovered();
         HandCursor = (hover_.lock() && !hover_.lock()->removed) ||
                      (overClip && vm_.HasMember(overClip.get(), "useHandCursor") != avm1::Vm::Member::False);
@@ -302,7 +311,7 @@ public:
             return;
         }
         std::vector<std::shared_ptr<ButtonObject>> buttons;
-        CollectButtons(root_.get(), buttons);
+        for (Clip* level : Levels()) CollectButtons(level, buttons);
         for (auto& b : buttons) {
             if (b->removed || !b->parent) continue;
             for (const ButtonAction& a : b->button->actions)
@@ -366,7 +375,7 @@ public:
         antiAlias_ = quality > 0;
         renderer_.device = Device.get();
         size_t hitsBefore = renderer_.LimitHits();
-        RenderObject(*root_, Matrix{}, ColorTransform{});
+        for (Clip* level : Levels()) RenderObject(*level, Matrix{}, ColorTransform{});
         if (renderer_.LimitHits() != hitsBefore)
             AddProblem("render: rasterizer cell limit reached; parts of a shape were not drawn");
         for (const auto& p : bitmaps_.TakeProblems()) AddProblem(p);
@@ -419,6 +428,11 @@ public:
     }
     void Retire(std::shared_ptr<DisplayObject> obj) override { retired_.push_back(std::move(obj)); }
     avm1::Value FieldValue(TextFieldObject& field) override { return fieldScripts_.ValueOf(field); }
+    Clip* Level(int level) override {
+        if (level == 0) return root_.get();
+        auto it = levels_.find(level);
+        return it == levels_.end() ? nullptr : it->second.get();
+    }
     bool AdmitObject() override {
         if (objects_ >= kMaxObjects) {
             if (!objectCapReported_)
@@ -465,21 +479,24 @@ public:
         if (loads_.size() >= kMaxPendingLoads)
             return AddProblem("actions: more than " + std::to_string(kMaxPendingLoads) +
                               " loads in one frame; the rest dropped");
-        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this()), false});
+        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this()), false, -1});
     }
-    // Also on the next frame; an empty url unloads. Level 0 is the root;
-    // the levels above it are not played.
+    // Also on the next frame; an empty url unloads. A level's root (by
+    // "_levelN" or by any path to it) takes the movie as a level does.
     void LoadMovie(const std::string& url, const std::string& target, avm1::SendMethod) override {
-        const bool level = target.size() > 6 && target.rfind("_level", 0) == 0 &&
-                           target.find_first_not_of("0123456789", 6) == std::string::npos;
-        if (level && target.find_first_not_of('0', 6) != std::string::npos)
-            return vm_.ReportUnimplemented("loadMovie into " + target + " (levels above 0)");
-        auto* clip = level ? root_.get() : static_cast<Clip*>(avm1::ResolveTarget(root_.get(), target));
-        if (!clip) return AddProblem("actions: loadMovie into " + target + ", which is no clip");
+        int level = avm1::LevelNumber(target);
+        auto* clip = level >= 0 ? nullptr : static_cast<Clip*>(avm1::ResolveTarget(root_.get(), target));
+        if (level < 0 && !clip) return AddProblem("actions: loadMovie into " + target + ", which is no clip");
+        if (clip && !clip->parent) {
+            level = clip->rootLevel;
+            clip = nullptr;
+        }
         if (loads_.size() >= kMaxPendingLoads)
             return AddProblem("actions: more than " + std::to_string(kMaxPendingLoads) +
                               " loads in one frame; the rest dropped");
-        loads_.push_back({url, std::static_pointer_cast<Clip>(clip->shared_from_this()), true});
+        PendingLoad load{url, {}, true, level};
+        if (clip) load.clip = std::static_pointer_cast<Clip>(clip->shared_from_this());
+        loads_.push_back(std::move(load));
     }
     void Trace(const std::string& text) override {
         if (OnTrace) OnTrace(text);
@@ -591,27 +608,24 @@ private:
 
     struct PendingLoad {
         std::string url;
-        std::weak_ptr<Clip> clip;
-        bool movie = false; // loadMovie, else loadVariables
+        std::weak_ptr<Clip> clip; // the clip that gets the movie or the variables
+        bool movie = false;       // loadMovie, else loadVariables
+        int level = -1;           // a movie for this level rather than a clip
     };
 
-    // False, with the problem reported, when the movie cannot be had.
-    bool FinishMovieLoad(const std::string& url, Clip& clip) {
-        if (url.empty()) {
-            clip.LoadMovie(nullptr);
-            return true;
-        }
+    // Null, with the problem reported, when the movie cannot be had.
+    std::shared_ptr<const MovieDef> ReadMovie(const std::string& url) {
         std::string bytes;
         if (!OnReadText || !OnReadText(url, bytes)) {
             AddProblem("actions: loadMovie cannot read " + url);
-            return false;
+            return nullptr;
         }
         std::shared_ptr<const MovieDef> movie;
         try {
             movie = LoadMovieDef({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         } catch (const std::exception& e) {
             AddProblem("actions: loadMovie " + url + ": " + e.what());
-            return false;
+            return nullptr;
         }
         for (const auto& p : movie->problems) AddProblem(url + ": " + p);
         // The stores of movies no clip shows any more go; the count stays bounded.
@@ -619,11 +633,58 @@ private:
         if (loadedBitmaps_.size() >= kMaxLoadedMovies) {
             AddProblem("actions: more than " + std::to_string(kMaxLoadedMovies) + " movies loaded; " + url +
                        " not loaded");
-            return false;
+            return nullptr;
         }
         loadedBitmaps_[movie.get()] = {movie, std::make_unique<BitmapStore>(*movie, budget_)};
+        return movie;
+    }
+
+    // The clip that now shows another movie, or null when the movie cannot
+    // be had (the clip keeps what it shows).
+    Clip* FinishMovieLoad(const std::string& url, Clip& clip) {
+        std::shared_ptr<const MovieDef> movie;
+        if (!url.empty() && !(movie = ReadMovie(url))) return nullptr;
         clip.LoadMovie(std::move(movie));
-        return true;
+        return &clip;
+    }
+
+    // A movie for a level: into level 0 it replaces the whole movie (the
+    // levels above go), into another level it replaces what that level
+    // shows or stacks a new level; an empty url unloads the level.
+    // Returns the level's root when it existed and now shows another movie.
+    Clip* FinishLevelLoad(const std::string& url, int level) {
+        std::shared_ptr<const MovieDef> movie;
+        if (!url.empty() && !(movie = ReadMovie(url))) return nullptr;
+        if (level == 0) {
+            while (!levels_.empty()) UnloadLevel(levels_.begin());
+            root_->LoadMovie(std::move(movie));
+            return root_.get();
+        }
+        auto it = levels_.find(level);
+        if (it != levels_.end()) {
+            if (!movie) {
+                UnloadLevel(it);
+                return nullptr;
+            }
+            it->second->LoadMovie(std::move(movie));
+            return it->second.get();
+        }
+        if (!movie || !AdmitObject()) return nullptr;
+        auto root = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(movie, &movie->root));
+        root->rootLevel = level;
+        levels_[level] = root;
+        root->LoadMovie(std::move(movie));
+        return nullptr;
+    }
+
+    void UnloadLevel(std::map<int, std::shared_ptr<Clip>>::iterator it) {
+        std::shared_ptr<Clip> root = std::move(it->second);
+        levels_.erase(it);
+        ClipRemoved(root.get());
+        root->removed = true;
+        root->Release();
+        Retire(std::move(root));
+        NeedsRedraw = true;
     }
 
     BitmapStore& BitmapsOf(const MovieDef* movie) {
@@ -637,6 +698,10 @@ private:
         loads_.clear();
         std::vector<Clip*> reloaded;
         for (const PendingLoad& load : loads) {
+            if (load.level >= 0) {
+                if (Clip* root = FinishLevelLoad(load.url, load.level)) reloaded.push_back(root);
+                continue;
+            }
             auto clip = load.clip.lock();
             if (!clip || clip->removed) continue;
             if (load.movie) {
@@ -674,7 +739,7 @@ private:
     // Every clip, newest first.
     std::vector<std::shared_ptr<Clip>> ExecutionList() {
         std::vector<std::shared_ptr<Clip>> clips;
-        CollectClips(root_.get(), clips);
+        for (Clip* level : Levels()) CollectClips(level, clips);
         std::stable_sort(clips.begin(), clips.end(),
                          [](const auto& a, const auto& b) { return a->serial > b->serial; });
         return clips;
@@ -719,7 +784,7 @@ private:
             else
                 vm_.RunBlock(p.actions, p.clip.get());
         }
-        fields_.SyncBindings(root_.get());
+        fields_.SyncBindings(Levels());
         running_ = false;
         retired_.clear();
         vm_.Collect();
@@ -736,8 +801,22 @@ private:
         }
     }
 
+    // The root clips of the levels, bottom first (as they are drawn).
+    std::vector<Clip*> Levels() const {
+        std::vector<Clip*> levels{root_.get()};
+        for (const auto& [n, level] : levels_) levels.push_back(level.get());
+        return levels;
+    }
+
     // The innermost clip whose painted area is under the mouse, leaving
-    // out `skip` (the clip being dragged) and what it holds.
+    // out `skip` (the clip being dragged) and what it holds; the higher
+    // levels first.
+    std::shared_ptr<Clip> ClipUnder(const Clip* skip) {
+        const std::vector<Clip*> levels = Levels();
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+            if (auto inner = ClipUnder(**level, skip)) return inner;
+        return nullptr;
+    }
     std::shared_ptr<Clip> ClipUnder(Clip& c, const Clip* skip) {
         const auto& list = c.Children();
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -760,12 +839,23 @@ private:
         }
     }
 
-    // The topmost button whose hit area holds the point (root twips).
-    std::shared_ptr<ButtonObject> FindButton(Clip* c, const Matrix& parentWorld, Point p) {
-        DisplayObject* hit = TopmostAt(*c, parentWorld, p, [](DisplayObject& obj, Point local) {
+    // The topmost button whose hit area holds the point (root twips) in the
+    // level whose root clip is `root`.
+    std::shared_ptr<ButtonObject> FindButton(Clip& root, Point p) {
+        DisplayObject* hit = TopmostAt(root, root.matrix, p, [](DisplayObject& obj, Point local) {
             return obj.kind == DisplayObject::Kind::Button && static_cast<ButtonObject&>(obj).HitTest(local.x, local.y);
         });
         return hit ? std::static_pointer_cast<ButtonObject>(hit->shared_from_this()) : nullptr;
+    }
+
+    // The button and the clip acting as one under the point, from the
+    // highest level that has either: a level that answers takes the mouse
+    // from those below it.
+    void TopmostHits(std::span<Clip* const> levels, Point p, std::shared_ptr<ButtonObject>& button, Clip*& clip) {
+        for (auto level = levels.rbegin(); level != levels.rend() && !button && !clip; ++level) {
+            button = FindButton(**level, p);
+            clip = clipButtons_.HitIn(**level, p);
+        }
     }
 
     void Fire(ButtonObject& b, uint8_t condition) {
@@ -917,6 +1007,7 @@ private:
     size_t objects_ = 0;
     bool objectCapReported_ = false;
     std::shared_ptr<Clip> root_;
+    std::map<int, std::shared_ptr<Clip>> levels_; // the levels above 0, by number
     std::deque<Pending> queue_;
     std::vector<PendingLoad> loads_;
     Point stageSize_;      // surface pixels when last drawn unscaled

@@ -50,6 +50,10 @@ public:
     virtual std::string GetVariable(const std::string& path) const = 0;
     // Runs the actions of the frame with that label in the target timeline.
     virtual void CallLabel(const std::string& target, const std::string& label) = 0;
+    // Stacks the movie at `url` as level `level` (1 or more) on the next
+    // frame, replacing what that level shows, as a script's loadMovieNum
+    // does: read through OnReadText. An empty url unloads the level.
+    virtual void LoadMovieNum(const std::string& url, int level) = 0;
 
     // Input in surface pixels (the last Render's mapping); keys as Windows
     // virtual-key codes plus the character for key-press conditions.

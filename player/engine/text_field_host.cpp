@@ -15,9 +15,9 @@ void CollectFields(Clip* c, std::vector<TextFieldObject*>& out) {
 
 } // namespace
 
-void TextFieldHost::SyncBindings(Clip* root) {
+void TextFieldHost::SyncBindings(std::span<Clip* const> levels) {
     std::vector<TextFieldObject*> fields;
-    CollectFields(root, fields);
+    for (Clip* root : levels) CollectFields(root, fields);
     for (TextFieldObject* f : fields) {
         if (f->variable.empty() || f->removed || !f->parent) continue;
         avm1::Value v = vm_.GetVariablePath(f->parent, f->variable);
@@ -43,21 +43,24 @@ void TextFieldHost::WriteVariable(TextFieldObject& field) {
     vm_.SetVariablePath(field.parent, field.variable, avm1::Value::String(field.boundValue));
 }
 
-std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* root, Point p) {
-    DisplayObject* hit = TopmostAt(*root, Matrix{}, p, [](DisplayObject& obj, Point local) {
+std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(std::span<Clip* const> levels, Point p) {
+    const auto inputField = [](DisplayObject& obj, Point local) {
         if (obj.kind != DisplayObject::Kind::Text || !static_cast<TextFieldObject&>(obj).editable) return false;
         const Rect& b = static_cast<TextFieldObject&>(obj).bounds;
         return local.x >= b.xMin && local.x < b.xMax && local.y >= b.yMin && local.y < b.yMax;
-    });
-    return hit ? std::static_pointer_cast<TextFieldObject>(hit->shared_from_this()) : nullptr;
+    };
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        if (DisplayObject* hit = TopmostAt(**level, (*level)->matrix, p, inputField))
+            return std::static_pointer_cast<TextFieldObject>(hit->shared_from_this());
+    return nullptr;
 }
 
-void TextFieldHost::Click(Clip* root, Point p) {
+void TextFieldHost::Click(std::span<Clip* const> levels, Point p) {
     if (auto old = focused_.lock()) {
         old->focused = false;
         old->caret = old->Styled().chars.size();
     }
-    auto field = FieldAt(root, p);
+    auto field = FieldAt(levels, p);
     focused_ = field;
     if (field) {
         field->focused = true;
@@ -75,7 +78,7 @@ bool TextFieldHost::Key(int virtualKey, int character) {
     return true;
 }
 
-bool TextFieldHost::OverText(Clip* root, Point p) { return FieldAt(root, p) != nullptr; }
+bool TextFieldHost::OverText(std::span<Clip* const> levels, Point p) { return FieldAt(levels, p) != nullptr; }
 
 TextFieldObject* TextFieldHost::Focused() const { return focused_.lock().get(); }
 

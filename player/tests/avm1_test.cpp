@@ -775,10 +775,9 @@ TEST(Avm1, FaultsOfTheOldActionLayerStayFixed) {
     };
     r.Frames(2);
     EXPECT_TRUE(r.urls.empty()) << "loadMovie and loadVariables never open a page";
-    EXPECT_EQ(loads, (Lines{"vars.txt", "other.swf"}));
+    EXPECT_EQ(loads, (Lines{"vars.txt", "other.swf", "level.swf"}));
     // Unresolved path: undefined; GotoFrame stops the clip at frame 2.
     EXPECT_EQ(r.traces, (Lines{"undefined", "2", "2"}));
-    EXPECT_NE(r.Problems().find("not implemented: loadMovie"), std::string::npos) << r.Problems();
 
     // random() is seeded per run.
     auto draws = [] {

@@ -130,24 +130,26 @@ TEST(Avm1Timeline, LoadMovieNumZeroReplacesTheRootsMovie) {
 }
 
 // What cannot be loaded is reported and changes nothing: a file that is
-// not there, one that is no movie, a target that is no clip, a level above 0.
+// not there, one that is no movie (into a clip or a level), a target that
+// is no clip, a level number no level has.
 TEST(Avm1Timeline, LoadMovieReportsWhatItCannotLoad) {
     swfgen::Movie m = WithEmptyClip();
     m.Script(Str("missing.swf") + Str("mc") + "GetURL2 64\n" + Str("bad.swf") + Str("mc") + "GetURL2 64\n" +
              Str("bad.swf") + Str("nowhere") + "GetURL2 64\n" + Str("bad.swf") + Str("_level3") + "GetURL2 64\n" +
+             Statement(Call(Path("_global"), "loadMovieNum", {Str("bad.swf"), Lit("-1")})) +
              Print(Str("still playing")));
     m.ShowFrame();
-    m.Script(Print(Path("mc._name")) + "Stop\n").ShowFrame();
+    m.Script(Print(Path("mc._name")) + Print(Path("_level3")) + "Stop\n").ShowFrame();
     Played r(m);
     r.player->OnReadText = [](const std::string& url, std::string& bytes) {
         bytes = "FWS\x08garbage";
         return url == "bad.swf";
     };
     r.Frames(2);
-    EXPECT_EQ(r.traces, (Lines{"still playing", "mc"}));
+    EXPECT_EQ(r.traces, (Lines{"still playing", "mc", "undefined"}));
     const std::string problems = r.Problems();
     for (const char* expected :
-         {"loadMovie into nowhere, which is no clip", "not implemented: loadMovie into _level3 (levels above 0)",
+         {"loadMovie into nowhere, which is no clip", "loadMovie into _level-1, which is no clip",
           "loadMovie cannot read missing.swf", "loadMovie bad.swf: "})
         EXPECT_NE(problems.find(expected), std::string::npos) << expected << " in\n" << problems;
 }

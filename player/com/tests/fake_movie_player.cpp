@@ -12,7 +12,7 @@ FakeState* lastFake = nullptr;
 // Accepts anything that starts like a SWF file. Setting the variable "geturl"
 // makes the movie call GetURL with that url, "readtext" read that url as a
 // script's load does (the text, or "(unreadable)", lands in "read"); a key-press of 'q' calls GetURL with
-// "FSCommand:quit".
+// "FSCommand:quit". A movie stacked on a level is noted in "loaded" as "level:url".
 class FakeMoviePlayer final : public MoviePlayer {
 public:
     FakeMoviePlayer() {
@@ -62,6 +62,9 @@ public:
     }
     void CallLabel(const std::string& target, const std::string& label) override {
         state_.variables["called"] = target + ":" + label;
+    }
+    void LoadMovieNum(const std::string& url, int level) override {
+        state_.variables["loaded"] = std::to_string(level) + ":" + url;
     }
 
     void Mouse(MouseEvent event, int x, int y) override {

@@ -433,6 +433,16 @@ TEST_F(FlashControlTest, ScriptLoadsReadAFileBesideTheHost) {
     EXPECT_EQ("(unreadable)", variables["read"]);
 }
 
+// LoadMovie into a layer above 0 hands the url to the movie that plays,
+// which reads it as a script's loadMovieNum does; it needs a movie to stack on.
+TEST_F(FlashControlTest, LoadMovieIntoAHigherLayerStacksOnThePlayingMovie) {
+    EXPECT_EQ(E_UNEXPECTED, flash->LoadMovie(2, Bstr(L"two.swf").value));
+    LoadMovie();
+    EXPECT_EQ(E_INVALIDARG, flash->LoadMovie(-1, Bstr(L"two.swf").value));
+    EXPECT_EQ(S_OK, flash->LoadMovie(2, Bstr(L"sub\\two.swf").value));
+    EXPECT_EQ("2:sub\\two.swf", LastFake().variables["loaded"]);
+}
+
 TEST_F(FlashControlTest, WindowlessInputReachesTheMovieInControlCoordinates) {
     Activate(true);
     LoadMovie();

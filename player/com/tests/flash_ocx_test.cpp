@@ -157,6 +157,45 @@ TEST_F(FlashOcxTest, VariablesPassBothWays) {
     EXPECT_EQ(L"5", Variable(L"count"));
 }
 
+// LoadMovie into layer 2 reads the file beside the host through the
+// control's file calls and stacks the movie: it draws above the base movie,
+// and its script reaches the base as _level0.
+TEST_F(FlashOcxTest, LoadMovieStacksAFileOnAHigherLayer) {
+    Movie base = SquareMovie(30);
+    base.ShowFrame();
+    Load(base);
+    ActivateWindowless();
+    Movie layer(100, 100, 30);
+    Shape square;
+    square.Rect(50, 50, 20, 20, square.SolidFill({0, 255, 0}));
+    layer.Place(1, layer.DefineShape(square));
+    layer.Action(Actions().Set("_level0:fromLayer", "two"));
+    layer.ShowFrame();
+    char exePath[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, exePath, MAX_PATH);
+    std::string file(exePath);
+    file.erase(file.find_last_of('\\') + 1);
+    file += "layer_two_test.swf";
+    {
+        ax::UniqueFile out(::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const std::vector<uint8_t> bytes = layer.Bytes();
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(out.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    }
+    auto removeFile = ax::ScopeExit([&] { ::DeleteFileA(file.c_str()); });
+
+    ASSERT_EQ(S_OK, flash->LoadMovie(2, Bstr(L"layer_two_test.swf").value));
+    for (int i = 0; i < 100 && Variable(L"fromLayer").empty(); ++i) PumpMessages(10);
+    EXPECT_EQ(L"two", Variable(L"fromLayer"));
+    flash->put_WMode(Bstr(L"Transparent").value);
+    Dib32 buffer(100, 100);
+    buffer.Fill(kUntouched);
+    ASSERT_EQ(S_OK, Draw(buffer));
+    EXPECT_EQ(kOpaqueRed, buffer.At(20, 20));
+    EXPECT_EQ(0xFF00FF00u, buffer.At(60, 60));
+    EXPECT_EQ(kUntouched, buffer.At(90, 90));
+}
+
 TEST_F(FlashOcxTest, GetUrlToFSCommandRaisesTheEvent) {
     Movie movie = SquareMovie(30);
     movie.Action(Actions().FSCommand("quit", "now").Stop());
