@@ -88,6 +88,10 @@ void FlashControl::StartFrameTimer() {
 }
 
 void FlashControl::OnFrameTimer() {
+    // A host handling the movie's command in a message loop of its own does
+    // not get the next frame in the middle of this one.
+    if (hostCommandDepth_ > 0) return;
+    retiredPlayers_.clear();
     if (!player_) return;
     // An event handler may release the control while the frame runs.
     AddRef();
@@ -98,10 +102,22 @@ void FlashControl::OnFrameTimer() {
 }
 
 void FlashControl::AfterPlayerCall() {
+    // Inside a command's handler the movie is still running its actions; the
+    // call that started them redraws when they are done.
+    if (hostCommandDepth_ > 0) return;
     if (player_ && player_->NeedsRedraw) {
         player_->NeedsRedraw = false;
         InvalidateChanged();
     }
+}
+
+void FlashControl::RetirePlayer() {
+    if (hostCommandDepth_ > 0) {
+        if (player_) retiredPlayers_.push_back(std::move(player_));
+        return;
+    }
+    retiredPlayers_.clear();
+    player_.reset();
 }
 
 // A frame that changed nothing visible asks for nothing (a character

@@ -253,6 +253,9 @@ private:
     // Redraws the picture and asks the container to repaint what changed.
     void InvalidateChanged();
     void AfterPlayerCall();
+    // Lets the movie go, or keeps it until the host has handled the command
+    // it is sending and the movie's actions have returned.
+    void RetirePlayer();
 
     // flash_view.cpp: drawing.
     void DrawInto(HDC dc, RECT bounds);
@@ -271,6 +274,8 @@ private:
     // The movie and what the host asked of it before and after loading.
     WaveOutAudio audio_;
     std::unique_ptr<MoviePlayer> player_;
+    std::vector<std::unique_ptr<MoviePlayer>> retiredPlayers_;
+    int hostCommandDepth_ = 0; // FSCommand events the host is handling
     FramePicture picture_; // the current frame at the control's size
     FrameDib scratch_;     // frames drawn at another size or for another DC
     std::shared_ptr<GdiCanvas> canvas_ = std::make_shared<GdiCanvas>();

@@ -68,7 +68,7 @@ STDMETHODIMP FlashControl::GetClassID(CLSID* clsid) {
 STDMETHODIMP FlashControl::IsDirty() { return S_FALSE; }
 
 STDMETHODIMP FlashControl::InitNew() {
-    player_.reset();
+    RetirePlayer();
     movieBytes_.clear();
     return S_OK;
 }
@@ -126,7 +126,12 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     readyState_ = READYSTATE_LOADING;
     events_.FireReadyStateChange(readyState_);
 
-    player->OnGetUrl = [this](const std::string& url, const std::string& target) { HandleGetUrl(url, target); };
+    // The callbacks of a movie the host has replaced in the meantime (from
+    // one of its own commands) go nowhere.
+    MoviePlayer* movie = player.get();
+    player->OnGetUrl = [this, movie](const std::string& url, const std::string& target) {
+        if (movie == player_.get()) HandleGetUrl(url, target);
+    };
     player->OnReadText = [this](const std::string& url, std::string& text) {
         std::vector<uint8_t> bytes;
         if (FAILED(ReadUrlFile(FromUtf8(url), bytes))) return false;
@@ -139,15 +144,23 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     player->Device = canvas_;
     player->KeyToggled = [](int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; };
     player->SetLoop(loop_);
-    for (const auto& [name, value] : pendingVariables_) player->SetVariable(name, value);
-    pendingVariables_.clear();
-    if (playing_)
-        player->Play();
-    else
-        player->Stop();
     player->NeedsRedraw = true;
+    // The movie is the control's before its first frame runs: that frame's
+    // commands reach the host, which may call back into the control. The
+    // movie it replaces may be the one whose command is being handled.
+    RetirePlayer();
     player_ = std::move(player);
     movieBytes_ = std::move(bytes);
+    // Variables the host set before the load are there for the first frame.
+    std::vector<std::pair<std::string, std::string>> pending = std::move(pendingVariables_);
+    pendingVariables_.clear();
+    for (const auto& [name, value] : pending) movie->SetVariable(name, value);
+    if (movie == player_.get()) {
+        if (playing_)
+            movie->Play();
+        else
+            movie->Stop();
+    }
     StartFrameTimer();
 
     events_.FireProgress(100);
@@ -221,6 +234,11 @@ std::wstring FlashControl::ResolveUrl(const std::wstring& url) const {
 }
 
 void FlashControl::HandleGetUrl(const std::string& url, const std::string& target) {
+    // The host may load another movie or run a message loop while it handles
+    // the command; the movie that sent it is in the middle of its actions
+    // until the host returns.
+    ++hostCommandDepth_;
+    auto leave = ax::ScopeExit([this] { --hostCommandDepth_; });
     if (StartsWithNoCase(url, kFsCommandPrefix)) {
         events_.FireFSCommand(FromUtf8(url.substr(std::size(kFsCommandPrefix) - 1)), FromUtf8(target));
         return;

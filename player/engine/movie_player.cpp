@@ -168,8 +168,8 @@ public:
     bool Loop() const override { return loop_; }
     void SetLoop(bool loop) override { loop_ = loop; }
 
+    // A variable set before the first frame is there when that frame runs.
     void SetVariable(const std::string& path, const std::string& value) override {
-        EnsureStarted();
         vm_.BeginStep();
         vm_.SetVariablePath(root_.get(), path, avm1::Value::String(value));
         NeedsRedraw = true;

@@ -158,6 +158,17 @@ TEST(Actions, VariablePathsReachNestedClips) {
     EXPECT_EQ(p->GetVariable("/a:_x"), "12");
 }
 
+// A host sets its start-up variables before the first frame, which sees them.
+TEST(Actions, HostVariablesSetBeforeTheFirstFrameAreSeenByIt) {
+    swfgen::Movie m(10, 10);
+    m.Action(Actions().Push("copied").Push("preset").GetVariable().SetVariable());
+    m.ShowFrame();
+    auto p = Load(m);
+    p->SetVariable("preset", "early");
+    p->Tick();
+    EXPECT_EQ(p->GetVariable("copied"), "early");
+}
+
 TEST(Actions, FrameControlAndLabels) {
     swfgen::Movie m(10, 10);
     m.Action(Actions().Set("seen", "0").Stop());

@@ -55,13 +55,15 @@ std::vector<uint8_t> ProbeMovie(const std::string& toolReport) {
     for (const char* command :
          {"t:probe.crash", "t:probe.raise", "t:probe.window", "tcommand:Probe.Upper", "t:other.x"})
         first.FSCommand("exec", command);
+    // The plug-in answers these from inside the first frame.
+    first.FSCommand("exec", "t:probe.set:fromPlugin=hello").FSCommand("exec", "t:probe.file:plugin.txt|fromFile=yes");
+    first.FSCommand("exec", "t:probe.get:movieVar");
+    first.Push("plugin.txt").Push("_root").GetUrl2(0xC0);
     m.Place(1, m.DefineShape(box)).Action(first).ShowFrame();
+    // The tool looks for the shown main window; the first frame runs before it shows.
     Actions loop;
     loop.Push("started").GetVariable().If("started");
-    loop.FSCommand("exec", "t:probe.set:fromPlugin=hello").FSCommand("exec", "t:probe.file:plugin.txt|fromFile=yes");
     loop.FSCommand("exec", "clock\\KCLOCK.EXE " + toolReport).Set("started", "1").Label("started");
-    loop.FSCommand("exec", "t:probe.get:movieVar");
-    loop.Push("plugin.txt").Push("_root").GetUrl2(0xC0);
     loop.Push("FSCommand:exec").Push("t:probe.caption:").Push("fromPlugin").GetVariable().StringAdd();
     loop.Push("|").StringAdd().Push("fromFile").GetVariable().StringAdd().GetUrl2(0);
     m.Action(loop).ShowFrame();

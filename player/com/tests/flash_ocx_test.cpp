@@ -207,6 +207,58 @@ TEST_F(FlashOcxTest, GetUrlToFSCommandRaisesTheEvent) {
     EXPECT_EQ((std::vector<std::wstring>{L"quit", L"now"}), commands[0].args);
 }
 
+// A host answers the first frame's command by calling back into the control:
+// the variable it sets is there for the frame's next action, and the movie
+// goes on past frame 1. Variables set before the load are there for frame 1.
+TEST_F(FlashOcxTest, TheHostCallsBackWhileTheFirstFrameRuns) {
+    Movie movie = SquareMovie(30);
+    movie.Action(Actions()
+                     .Push("copied").Push("preset").GetVariable().SetVariable()
+                     .FSCommand("ask", "")
+                     .Push("answered").Push("fromHost").GetVariable().SetVariable());
+    movie.ShowFrame();
+    movie.Action(Actions().Set("second", "yes").Stop());
+    movie.ShowFrame();
+    sink.onEvent = [&](const EventSink::Event& event) {
+        if (event.args.at(0) == L"ask") {
+            flash->SetVariable(Bstr(L"fromHost").value, Bstr(L"yes").value);
+            flash->Play();
+        }
+    };
+    flash->SetVariable(Bstr(L"preset").value, Bstr(L"early").value);
+    Load(movie);
+    ActivateWindowless();
+    for (int i = 0; i < 100 && Variable(L"second").empty(); ++i) PumpMessages(10);
+    EXPECT_EQ(L"yes", Variable(L"second"));
+    EXPECT_EQ(L"early", Variable(L"copied"));
+    EXPECT_EQ(L"yes", Variable(L"answered"));
+}
+
+// A host that loads another movie while it handles a command: the first
+// movie finishes its actions unheard, the second one plays.
+TEST_F(FlashOcxTest, AMovieReplacedFromItsOwnCommandFinishesQuietly) {
+    Movie second = SquareMovie(30);
+    second.Action(Actions().Set("which", "second").FSCommand("second", "").Stop());
+    second.ShowFrame();
+    Movie first = SquareMovie(30);
+    first.Action(Actions().FSCommand("swap", "").Set("which", "first").FSCommand("after", "").Stop());
+    first.ShowFrame();
+    sink.onEvent = [&](const EventSink::Event& event) {
+        if (event.args.at(0) == L"swap") Load(second);
+    };
+    Load(first);
+    ActivateWindowless();
+    ASSERT_TRUE(WaitForCommand(L"second"));
+    PumpMessages(100);
+    EXPECT_EQ(L"second", Variable(L"which"));
+    std::vector<std::wstring> names;
+    for (const auto& event : sink.Named(dispid::FSCommand)) names.push_back(event.args.at(0));
+    EXPECT_EQ((std::vector<std::wstring>{L"swap", L"second"}), names);
+    Dib32 buffer(100, 100);
+    ASSERT_EQ(S_OK, Draw(buffer));
+    EXPECT_EQ(kOpaqueRed, buffer.At(20, 20));
+}
+
 // Walker.prototype.step = function (dir) { fscommand("walk", dir); };
 // onEnterFrame = function () { if (Key.isDown(Key.LEFT)) new Walker().step("left"); };
 TEST_F(FlashOcxTest, MethodsRaiseFsCommandAndKeysComeFromTheSystem) {

@@ -82,7 +82,8 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
             event.args.emplace_back(V_BSTR(&text), ::SysStringLen(V_BSTR(&text)));
         ::VariantClear(&text);
     }
-    events.push_back(std::move(event));
+    events.push_back(event);
+    if (onEvent) onEvent(event);
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <ocidl.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ public:
         std::vector<std::wstring> args; // in declaration order, as text
     };
     std::vector<Event> events;
+    // Called with each event as it arrives, while the control waits for it.
+    std::function<void(const Event&)> onEvent;
 
     std::vector<Event> Named(DISPID id) const;
 
