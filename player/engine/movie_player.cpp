@@ -136,13 +136,15 @@ public:
         Settle();
     }
     bool IsPlaying() const override { return root_->Playing(); }
+    // Before the first frame these set how it starts; that frame's own
+    // stop() or play() has the last word.
     void Play() override {
-        EnsureStarted();
         root_->Play();
+        EnsureStarted();
     }
     void Stop() override {
-        EnsureStarted();
         root_->Stop();
+        EnsureStarted();
     }
     void Rewind() override {
         EnsureStarted();

@@ -169,6 +169,20 @@ TEST(Actions, HostVariablesSetBeforeTheFirstFrameAreSeenByIt) {
     EXPECT_EQ(p->GetVariable("copied"), "early");
 }
 
+// A host starts a movie playing, as a control does on loading it; the first
+// frame's own stop() still holds.
+TEST(Actions, TheFirstFramesStopOutlastsTheHostsPlay) {
+    swfgen::Movie m(10, 10);
+    m.Action(Actions().Stop());
+    m.ShowFrame();
+    m.ShowFrame();
+    auto p = Load(m);
+    p->Play();
+    EXPECT_FALSE(p->IsPlaying());
+    p->Tick();
+    EXPECT_EQ(p->CurrentFrame(), 0u);
+}
+
 TEST(Actions, FrameControlAndLabels) {
     swfgen::Movie m(10, 10);
     m.Action(Actions().Set("seen", "0").Stop());
