@@ -25,6 +25,7 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d,
     background = def->border;
     embedFonts = def->useOutlines;
     editable = !def->readOnly;
+    maxChars = def->maxLength;
     variable = def->variable;
     const FontDef* font = def->hasFont ? movie.Font(def->fontId) : nullptr;
     baseFormat.face = font ? font->name : def->fontClass.empty() ? "_sans" : def->fontClass;
@@ -48,7 +49,40 @@ void TextFieldObject::Changed() {
     layoutValid_ = false;
     glyphShape_.reset();
     caret = std::min(caret, styled_.chars.size());
+    anchor = std::min(anchor, styled_.chars.size());
     stage_.MarkDirty();
+}
+
+void TextFieldObject::Select(size_t begin, size_t end) {
+    anchor = std::min(begin, styled_.chars.size());
+    caret = std::min(end, styled_.chars.size());
+    stage_.MarkDirty();
+}
+
+void TextFieldObject::SetRestrict(std::optional<std::string> pattern) {
+    restrictText_ = std::move(pattern);
+    if (restrictText_)
+        restriction_.emplace(Utf8ToCodePoints(*restrictText_));
+    else
+        restriction_.reset();
+}
+
+void TextFieldObject::Replace(size_t begin, size_t end, std::u32string_view text, uint16_t format) {
+    end = std::min(end, styled_.chars.size());
+    begin = std::min(begin, end);
+    styled_.chars.replace(begin, end - begin, text);
+    auto at = styled_.formatOf.begin() + ptrdiff_t(begin);
+    at = styled_.formatOf.erase(at, at + ptrdiff_t(end - begin));
+    styled_.formatOf.insert(at, text.size(), format);
+    caret = anchor = begin + text.size();
+    Changed();
+}
+
+void TextFieldObject::ReplaceSel(const std::string& utf8) {
+    std::u32string text = Utf8ToCodePoints(utf8);
+    for (char32_t& c : text)
+        if (c == '\n') c = '\r';
+    Replace(SelectionBegin(), SelectionEnd(), text, styled_.Intern(baseFormat));
 }
 
 void TextFieldObject::SetText(const std::string& utf8) {
@@ -251,37 +285,36 @@ std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas
 }
 
 bool TextFieldObject::Key(int virtualKey, int character) {
-    std::u32string& chars = styled_.chars;
-    caret = std::min(caret, chars.size());
+    const size_t length = styled_.chars.size();
+    caret = std::min(caret, length);
+    anchor = std::min(anchor, length);
+    const size_t begin = SelectionBegin(), end = SelectionEnd();
+    auto moveTo = [&](size_t at) {
+        caret = anchor = at;
+        stage_.MarkDirty();
+        return false;
+    };
     switch (virtualKey) {
     case 0x25: // left
-        if (caret > 0) --caret;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(begin < end ? begin : caret > 0 ? caret - 1 : 0);
     case 0x27: // right
-        if (caret < chars.size()) ++caret;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(begin < end ? end : std::min(caret + 1, length));
     case 0x24: // home
-        caret = 0;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(0);
     case 0x23: // end
-        caret = chars.size();
-        stage_.MarkDirty();
-        return false;
+        return moveTo(length);
     case 0x08: // backspace
-        if (!editable || caret == 0) return false;
-        --caret;
-        chars.erase(caret, 1);
-        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
-        Changed();
-        return true;
     case 0x2E: // delete
-        if (!editable || caret >= chars.size()) return false;
-        chars.erase(caret, 1);
-        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
-        Changed();
+        if (!editable) return false;
+        if (begin < end) {
+            Replace(begin, end, {}, 0);
+            return true;
+        }
+        if (virtualKey == 0x08 ? caret == 0 : caret >= length) return false;
+        if (virtualKey == 0x08)
+            Replace(caret - 1, caret, {}, 0);
+        else
+            Replace(caret, caret + 1, {}, 0);
         return true;
     default:
         break;
@@ -289,12 +322,10 @@ bool TextFieldObject::Key(int virtualKey, int character) {
     if (!editable) return false;
     char32_t c = virtualKey == 0x0D ? U'\r' : char32_t(character);
     if (c == '\r' ? !multiline : c < 32) return false;
-    if (def->maxLength && chars.size() >= def->maxLength) return false;
-    uint16_t format = caret > 0 ? styled_.formatOf[caret - 1] : styled_.Intern(baseFormat);
-    chars.insert(caret, 1, c);
-    styled_.formatOf.insert(styled_.formatOf.begin() + ptrdiff_t(caret), format);
-    ++caret;
-    Changed();
+    if (restriction_ && c != '\r' && !(c = restriction_->Admit(c))) return false;
+    if (maxChars && length - (end - begin) >= maxChars) return false;
+    uint16_t format = begin > 0 ? styled_.formatOf[begin - 1] : styled_.Intern(baseFormat);
+    Replace(begin, end, std::u32string(1, c), format);
     return true;
 }
 

@@ -3,10 +3,13 @@
 // multiline, margins, alignment, scrolling), drawn with the embedded font
 // through the shape path or with a device font through the DeviceCanvas,
 // and edited by keys when it takes input.
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "engine/display.h"
 #include "engine/html_text.h"
+#include "engine/text_field_restrict.h"
 #include "render/device_canvas.h"
 
 namespace axplayer {
@@ -66,15 +69,31 @@ public:
     char32_t Shown(char32_t c) const { return password && c != '\r' ? U'*' : c; }
 
     // Editing: a key (Windows virtual key and character); true when the
-    // text changed. The caret sits before character `caret`.
+    // text changed. The caret sits before character `caret`; the selection
+    // runs between it and `anchor`. What the user types is held to
+    // `maxChars` (0: no limit) and the restrict string; what scripts put
+    // in is not.
     bool Key(int virtualKey, int character);
-    size_t caret = 0;
+    size_t caret = 0, anchor = 0;
+    size_t SelectionBegin() const { return std::min(caret, anchor); }
+    size_t SelectionEnd() const { return std::max(caret, anchor); }
+    // Selects [begin, end), kept inside the text; the caret goes to `end`.
+    void Select(size_t begin, size_t end);
+    // The selection becomes `utf8` in the format new text takes.
+    void ReplaceSel(const std::string& utf8);
     bool focused = false;
+    size_t maxChars = 0;
+    const std::optional<std::string>& Restrict() const { return restrictText_; }
+    void SetRestrict(std::optional<std::string> pattern);
     // A shape of the embedded glyphs, rebuilt after a change; null without.
     std::shared_ptr<const ShapeDef> GlyphShape(DeviceCanvas* canvas);
 
 private:
     void Changed();
+    // Characters [begin, end) become `text`, each in `format`.
+    void Replace(size_t begin, size_t end, std::u32string_view text, uint16_t format);
+    std::optional<std::string> restrictText_;
+    std::optional<CharacterRestriction> restriction_;
     TextMetrics MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text);
     StyledText styled_;
     std::vector<Line> lines_;

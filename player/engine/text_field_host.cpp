@@ -55,13 +55,13 @@ std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* root, Point p) {
 void TextFieldHost::Click(Clip* root, Point p) {
     if (auto old = focused_.lock()) {
         old->focused = false;
-        old->caret = old->Styled().chars.size();
+        old->caret = old->anchor = old->Styled().chars.size();
     }
     auto field = FieldAt(root, p);
     focused_ = field;
     if (field) {
         field->focused = true;
-        field->caret = field->Styled().chars.size();
+        field->caret = field->anchor = field->Styled().chars.size();
     }
 }
 

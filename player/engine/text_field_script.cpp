@@ -103,6 +103,10 @@ bool FieldScriptObject::GetSpecial(avm1::Vm& vm, const std::string& name, Value&
         out = Value::String(f.editable ? "input" : "dynamic");
     else if (is("variable"))
         out = f.variable.empty() ? Value::Null() : vm.MakeString(f.variable);
+    else if (is("maxChars"))
+        out = f.maxChars ? Value::Number(double(f.maxChars)) : Value::Null();
+    else if (is("restrict"))
+        out = f.Restrict() ? vm.MakeString(*f.Restrict()) : Value::Null();
     else if (is("length"))
         out = Value::Number(double(f.Styled().chars.size()));
     else if (is("scroll"))
@@ -182,6 +186,10 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
     } else if (is("type")) {
         f.editable = avm1::EqualsNoCase(vm.ToString(v), "input");
         f.Invalidate();
+    } else if (is("maxChars")) {
+        f.maxChars = std::isfinite(n) && n >= 1 ? size_t(std::min(n, 1e9)) : 0;
+    } else if (is("restrict")) {
+        f.SetRestrict(v.IsNullish() ? std::nullopt : std::optional(vm.ToString(v)));
     } else if (is("variable")) {
         f.variable = v.IsNullish() ? "" : vm.ToString(v);
         f.bindingValid = false;
@@ -299,6 +307,11 @@ Value SetNewTextFormat(avm1::Vm& vm, const Value& self, std::span<const Value> a
     return {};
 }
 
+Value ReplaceSel(avm1::Vm& vm, const Value& self, std::span<const Value> args) {
+    if (auto field = FieldOf(self); field && !args.empty()) field->ReplaceSel(vm.ToString(args[0]));
+    return {};
+}
+
 Value RemoveTextField(avm1::Vm&, const Value& self, std::span<const Value>) {
     auto field = FieldOf(self);
     if (field && field->placedByScript && field->parent) field->parent->RemoveChildAt(field->depth);
@@ -325,7 +338,7 @@ TextFieldScripting::TextFieldScripting(avm1::Vm& vm, std::function<DeviceCanvas*
     const avm1::NativeMethod methods[] = {
         {"setTextFormat", SetTextFormat},       {"getTextFormat", GetTextFormat},
         {"setNewTextFormat", SetNewTextFormat}, {"getNewTextFormat", GetNewTextFormat},
-        {"removeTextField", RemoveTextField},
+        {"removeTextField", RemoveTextField},   {"replaceSel", ReplaceSel},
     };
     vm.Methods(fieldProto_, methods);
     avm1::DefineClass(
