@@ -1,6 +1,7 @@
 #include "engine/text_field.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/glyph_shapes.h"
 
@@ -262,10 +263,16 @@ int TextFieldObject::MaxScroll(DeviceCanvas* canvas) {
     return std::max<int>(1, int(lines.size()));
 }
 
+int TextFieldObject::MaxHScroll(DeviceCanvas* canvas) {
+    const double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
+    return std::max(0, int(std::ceil((TextWidth(canvas) - available) / kTwipsPerPixel)));
+}
+
 std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas) {
     if (glyphShape_) return glyphShape_;
     const auto& lines = Layout(canvas);
     GlyphShapeBuilder b;
+    const double shift = HScroll(canvas) * kTwipsPerPixel;
     size_t first = size_t(std::clamp(scroll, 1, std::max(1, int(lines.size())))) - 1;
     for (size_t l = first; l < lines.size(); ++l) {
         const Line& line = lines[l];
@@ -275,7 +282,7 @@ std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas
             const TextFormat& f = styled_.formats[styled_.formatOf[p.index]];
             const FontDef* font = EmbeddedFont(f);
             if (!font) continue;
-            b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x,
+            b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x - shift,
                   bounds.yMin + top + line.ascent, f.size, Matrix{}, f.color);
         }
     }

@@ -61,6 +61,17 @@ public:
     double TextHeight(DeviceCanvas* canvas);
     int scroll = 1; // first visible line, 1-based
     int MaxScroll(DeviceCanvas* canvas);
+    // Pixels the text is moved left by; HScroll keeps it within MaxHScroll,
+    // how far the widest line passes the box.
+    int hscroll = 0;
+    int HScroll(DeviceCanvas* canvas) { return std::min(hscroll, MaxHScroll(canvas)); }
+    int MaxHScroll(DeviceCanvas* canvas);
+    // What the field's onScroller handler was last told.
+    struct ScrollState {
+        int scroll = 1, maxScroll = 1, hscroll = 0;
+        bool operator==(const ScrollState&) const = default;
+    };
+    ScrollState toldScroll;
     // Whether a line whose top is `top` twips into the box shows whole.
     bool LineFits(double top, const Line& line) const;
     // The embedded font of a format, or null for a device font.

@@ -69,6 +69,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     if (lines.empty()) return;
     const StyledText& text = field.Styled();
     size_t first = size_t(std::clamp(field.scroll, 1, int(lines.size()))) - 1;
+    const double shift = field.HScroll(canvas) * kTwipsPerPixel;
     double pixelsPerTwip = std::hypot(toDevice.c, toDevice.d);
     for (size_t l = first; l < lines.size() && canvas && pixelsPerTwip > 0; ++l) {
         const TextFieldObject::Line& line = lines[l];
@@ -83,7 +84,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
             for (; end < line.glyphs.size() && text.formatOf[line.glyphs[end].index] == format; ++end)
                 run.push_back(field.Shown(text.chars[line.glyphs[end].index]));
             if (!field.EmbeddedFont(f)) {
-                Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x, b.yMin + top + line.ascent);
+                Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x - shift, b.yMin + top + line.ascent);
                 DeviceFont font{f.face, f.size * pixelsPerTwip, f.bold, f.italic};
                 canvas->DrawText(font, run, origin.x, origin.y, cx.Apply(f.color), surface);
             }
@@ -101,7 +102,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     ls.width = 0;
     ls.color = field.baseFormat.color;
     caret.lines.push_back(ls);
-    auto x = int32_t(b.xMin + caretX), y0 = int32_t(b.yMin + top),
+    auto x = int32_t(b.xMin + caretX - shift), y0 = int32_t(b.yMin + top),
          y1 = int32_t(b.yMin + top + lines[l].ascent + lines[l].descent);
     caret.bounds = {x, x + 1, y0, y1};
     caret.edges.push_back({x, y0, x, (y0 + y1) / 2, x, y1, false, 0, 0, 1});

@@ -113,6 +113,10 @@ bool FieldScriptObject::GetSpecial(avm1::Vm& vm, const std::string& name, Value&
         out = Value::Number(f.scroll);
     else if (is("maxscroll"))
         out = Value::Number(f.MaxScroll(canvas));
+    else if (is("hscroll"))
+        out = Value::Number(f.HScroll(canvas));
+    else if (is("maxhscroll"))
+        out = Value::Number(f.MaxHScroll(canvas));
     else if (is("textWidth"))
         out = Value::Number(std::round(f.TextWidth(canvas) / 20));
     else if (is("textHeight"))
@@ -195,6 +199,9 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
         f.bindingValid = false;
     } else if (is("scroll")) {
         f.scroll = std::isfinite(n) ? int(std::clamp(n, 1.0, double(std::max(1, f.MaxScroll(owner_.Canvas()))))) : 1;
+        f.Invalidate();
+    } else if (is("hscroll")) {
+        f.hscroll = std::isfinite(n) ? int(std::clamp(n, 0.0, double(f.MaxHScroll(owner_.Canvas())))) : 0;
         f.Invalidate();
     } else if (is("_x")) {
         f.matrix.tx = twips();
@@ -312,6 +319,12 @@ Value ReplaceSel(avm1::Vm& vm, const Value& self, std::span<const Value> args) {
     return {};
 }
 
+// A field prints as its path, as clips do.
+Value FieldToString(avm1::Vm& vm, const Value& self, std::span<const Value>) {
+    auto field = FieldOf(self);
+    return field ? vm.MakeString(TextFieldScripting::Path(*field)) : Value::String("[object Object]");
+}
+
 Value RemoveTextField(avm1::Vm&, const Value& self, std::span<const Value>) {
     auto field = FieldOf(self);
     if (field && field->placedByScript && field->parent) field->parent->RemoveChildAt(field->depth);
@@ -336,9 +349,15 @@ TextFieldScripting::TextFieldScripting(avm1::Vm& vm, std::function<DeviceCanvas*
     fieldProto_ = vm.NewObject();
     formatProto_ = vm.NewObject();
     const avm1::NativeMethod methods[] = {
-        {"setTextFormat", SetTextFormat},       {"getTextFormat", GetTextFormat},
-        {"setNewTextFormat", SetNewTextFormat}, {"getNewTextFormat", GetNewTextFormat},
-        {"removeTextField", RemoveTextField},   {"replaceSel", ReplaceSel},
+        {"setTextFormat", SetTextFormat},
+        {"getTextFormat", GetTextFormat},
+        {"setNewTextFormat", SetNewTextFormat},
+        {"getNewTextFormat", GetNewTextFormat},
+        {"removeTextField", RemoveTextField},
+        {"replaceSel", ReplaceSel},
+        {"addListener", avm1::AddListener},
+        {"removeListener", avm1::RemoveListener},
+        {"toString", FieldToString},
     };
     vm.Methods(fieldProto_, methods);
     avm1::DefineClass(
@@ -347,9 +366,20 @@ TextFieldScripting::TextFieldScripting(avm1::Vm& vm, std::function<DeviceCanvas*
     vm.hostRoots = [this](std::vector<avm1::Object*>& work) { Roots(work); };
 }
 
-avm1::Value TextFieldScripting::ValueOf(TextFieldObject& field) {
+avm1::Object* TextFieldScripting::Existing(TextFieldObject& field) {
     for (auto& [weak, object] : objects_)
-        if (weak.lock().get() == &field) return Value::From(object);
+        if (weak.lock().get() == &field) return object;
+    return nullptr;
+}
+
+std::shared_ptr<TextFieldObject> TextFieldScripting::FieldOf(const avm1::Value& v) { return axplayer::FieldOf(v); }
+
+std::string TextFieldScripting::Path(TextFieldObject& field) {
+    return (field.parent ? field.parent->DotPath() : std::string("_level0")) + "." + field.name;
+}
+
+avm1::Value TextFieldScripting::ValueOf(TextFieldObject& field) {
+    if (avm1::Object* object = Existing(field)) return Value::From(object);
     auto* o = vm_.New<FieldScriptObject>(std::static_pointer_cast<TextFieldObject>(field.shared_from_this()), *this);
     o->proto = fieldProto_;
     objects_.emplace_back(std::static_pointer_cast<TextFieldObject>(field.shared_from_this()), o);
@@ -360,6 +390,9 @@ void TextFieldScripting::Roots(std::vector<avm1::Object*>& work) {
     // The objects of fields that are gone are the collector's to free.
     std::erase_if(objects_, [](const auto& entry) { return entry.first.expired(); });
     for (const auto& [weak, object] : objects_) work.push_back(object);
+    work.push_back(fieldProto_);
+    work.push_back(formatProto_);
+    work.insert(work.end(), kept_.begin(), kept_.end());
 }
 
 avm1::Value TextFieldScripting::FormatValue(const TextFormat& f) {

@@ -81,5 +81,99 @@ TEST(InputField, RestrictAndMaxCharsHoldTypingNotScripts) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A function that traces `prefix` followed by its arguments joined by spaces.
+std::string Tracer(const std::string& prefix, int args) {
+    std::string params, body = Str(prefix);
+    for (int i = 0; i < args; ++i) {
+        params += std::string(i ? ", " : "") + "\"a" + std::to_string(i) + "\"";
+        body += Str(" ") + "Add2\n" + Path("a" + std::to_string(i)) + "Add2\n";
+    }
+    return "DefineFunction \"\" (" + params + ") {\n" + Print(body) + "}\n";
+}
+
+// The field's own handlers and its listeners hear of changes, focus and
+// scrolling; a removed listener hears nothing more.
+TEST(InputField, HandlersAndListenersHearChangesFocusAndScrolling) {
+    const std::string listener =
+        SetVar("l", New("Object")) + SetMem(Path("l"), "onChanged", Tracer("listener changed", 1)) +
+        SetMem(Path("l"), "onScroller", Tracer("listener scroller", 1)) +
+        Print(Call(Path("t"), "addListener", {Path("l")})) + SetMem(Path("t"), "onChanged", Tracer("own changed", 1)) +
+        SetMem(Path("t"), "onSetFocus", Tracer("set focus from", 1)) +
+        SetMem(Path("t"), "onKillFocus", Tracer("kill focus to", 1)) + SetMem(Path("t"), "multiline", Lit("true"));
+    Played r = InputField(listener, Statement(Call(Path("t"), "removeListener", {Path("l")})));
+    Click(r, 10, 10);
+    Type(r, "a");
+    r.player->KeyDown(0x0D, '\r'); // a second line: the box of one line can scroll now
+    r.Frames(1);
+    Type(r, "b");
+    Click(r, 50, 80);
+    EXPECT_EQ(r.traces, (Lines{"true", "set focus from null", "own changed _level0.t", "listener changed _level0.t",
+                               "own changed _level0.t", "listener changed _level0.t", "listener scroller _level0.t",
+                               "own changed _level0.t", "kill focus to null"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// The Selection object moves the focus between fields and clips by object
+// or path, reports the focused field's selection, and tells its listeners.
+TEST(Selection, FocusAndSelectionOfFieldsAndClips) {
+    swfgen::Movie m = WithEmptyClip();
+    const std::string sel = "Selection";
+    auto indices = [&] {
+        return Print(Call(Path(sel), "getBeginIndex")) + Print(Call(Path(sel), "getEndIndex")) +
+               Print(Call(Path(sel), "getCaretIndex"));
+    };
+    m.Script(Statement(Call(Path("this"), "createTextField",
+                            {Str("t"), Lit("1"), Lit("0"), Lit("0"), Lit("100"), Lit("20")})) +
+             SetMem(Path("t"), "text", Str("Hello")) + SetVar("l", New("Object")) +
+             SetMem(Path("l"), "onSetFocus", Tracer("moved", 2)) +
+             Statement(Call(Path(sel), "addListener", {Path("l")})) + indices() +
+             Print(Call(Path(sel), "setFocus", {Path("t")})) + Print(Call(Path(sel), "getFocus")) + indices() +
+             Statement(Call(Path(sel), "setSelection", {Lit("1"), Lit("3")})) + indices() +
+             Statement(Call(Path(sel), "setSelection", {Lit("4"), Lit("99")})) + indices() +
+             Statement(Call(Path("t"), "replaceSel", {Str("p!")})) + Print(Path("t.text")) + indices() +
+             Print(Call(Path(sel), "setFocus", {Str("mc")})) + Print(Call(Path(sel), "getFocus")) + indices() +
+             Print(Call(Path(sel), "setFocus", {Str("_root.t")})) + Print(Call(Path(sel), "getFocus")) +
+             Print(Call(Path(sel), "setFocus", {Str("nothing")})) + Print(Call(Path(sel), "getFocus")) +
+             Statement(Call(Path("t"), "removeTextField")) + Print(Call(Path(sel), "getFocus")) + "Stop\n");
+    m.ShowFrame();
+    Played r(m);
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"-1",    "-1",
+                               "-1",    "moved null _level0.t",
+                               "true",  "_level0.t",
+                               "0",     "5",
+                               "5",     "1",
+                               "3",     "3",
+                               "4",     "5",
+                               "5",     "Hellp!",
+                               "6",     "6",
+                               "6",     "moved _level0.t _level0.mc",
+                               "true",  "_level0.mc",
+                               "-1",    "-1",
+                               "-1",    "moved _level0.mc _level0.t",
+                               "true",  "_level0.t",
+                               "false", "_level0.t",
+                               "null"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
+// hscroll moves a line wider than its box within maxhscroll; scroll stays
+// within maxscroll; each move is told to onScroller once per step.
+TEST(InputField, ScrollingStaysInRangeAndIsTold) {
+    Played r = InputField(
+        SetMem(Path("t"), "text", Str("A line much wider than the box of the field")) +
+            SetMem(Path("t"), "onScroller", Tracer("scroller", 0)),
+        Print(Path("t.maxhscroll") + Lit("0") + "Greater\n") + SetMem(Path("t"), "hscroll", Lit("5")) +
+            Print(Path("t.hscroll")) + SetMem(Path("t"), "hscroll", Lit("100000")) +
+            Print(Path("t.hscroll") + Path("t.maxhscroll") + "Equals2\n") + SetMem(Path("t"), "scroll", Lit("7")) +
+            Print(Path("t.scroll")) + SetMem(Path("t"), "text", Str("short")) + Print(Path("t.hscroll")) +
+            SetMem(Path("t"), "text", Str("Another line much wider than the box")) +
+            SetMem(Path("t"), "hscroll", Lit("3")));
+    r.traces.clear();
+    r.Frames(1);
+    EXPECT_EQ(r.traces, (Lines{"true", "5", "true", "1", "0", "scroller"}));
+    EXPECT_EQ(r.Problems(), "");
+}
+
 } // namespace
 } // namespace axplayer
