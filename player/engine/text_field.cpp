@@ -35,6 +35,10 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d,
     baseFormat.size = def->fontHeight;
     baseFormat.color = def->color;
     baseFormat.align = def->align;
+    baseFormat.leftMargin = def->leftMargin;
+    baseFormat.rightMargin = def->rightMargin;
+    baseFormat.indent = def->indent;
+    baseFormat.leading = def->leading;
     if (html)
         SetHtmlText(def->initialText);
     else
@@ -163,33 +167,46 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         }
         i = end;
     }
-    double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
     bool wrap = wordWrap && multiline && autoSize == AutoSize::None;
-    double top = 0;
-    auto finish = [&](Line& line, size_t from) {
+    double top = 0, widest = 0;
+    // The paragraph's first character gives its layout; its first line is indented.
+    size_t paragraph = 0;
+    bool firstLine = true;
+    auto paragraphFormat = [&]() -> const TextFormat& {
+        return paragraph < chars.size() ? styled_.formats[styled_.formatOf[paragraph]] : baseFormat;
+    };
+    auto lineLeft = [&] {
+        const TextFormat& pf = paragraphFormat();
+        return pf.leftMargin + pf.blockIndent + (firstLine ? pf.indent : 0);
+    };
+    auto lineRoom = [&] { return bounds.Width() - 2 * kGutter - lineLeft() - paragraphFormat().rightMargin; };
+    auto finish = [&](Line& line) {
         if (line.ascent == 0 && line.descent == 0) {
             line.ascent = baseFormat.size * 0.8;
             line.descent = baseFormat.size * 0.2;
         }
-        TextAlign align = from < chars.size() ? styled_.formats[styled_.formatOf[from]].align : baseFormat.align;
-        double shift = align == TextAlign::Right    ? available - line.width
-                       : align == TextAlign::Center ? (available - line.width) / 2
-                                                    : 0;
-        for (Placed& p : line.glyphs) p.x += kGutter + def->leftMargin + std::max(0.0, shift);
+        const TextFormat& pf = paragraphFormat();
+        const double room = lineRoom();
+        double shift = pf.align == TextAlign::Right    ? room - line.width
+                       : pf.align == TextAlign::Center ? (room - line.width) / 2
+                                                       : 0;
+        for (Placed& p : line.glyphs) p.x += kGutter + lineLeft() + std::max(0.0, shift);
+        widest = std::max(widest, line.width + lineLeft() + pf.rightMargin);
         line.top = top;
-        top += line.ascent + line.descent + def->leading;
+        top += line.ascent + line.descent + pf.leading;
         lines_.push_back(std::move(line));
+        firstLine = false;
     };
     Line line;
-    size_t lineStart = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
         if (chars[i] == '\r' && multiline) {
-            finish(line, lineStart);
+            finish(line);
             line = {};
-            lineStart = i + 1;
+            paragraph = i + 1;
+            firstLine = true;
             continue;
         }
-        if (wrap && !line.glyphs.empty() && line.width + advance[i] > available && chars[i] != ' ') {
+        if (wrap && !line.glyphs.empty() && line.width + advance[i] > lineRoom() && chars[i] != ' ') {
             // Break after the last space of the line, or here if it has none.
             size_t breakAt = line.glyphs.size();
             for (size_t k = line.glyphs.size(); k-- > 0;)
@@ -197,13 +214,11 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
                     breakAt = k + 1;
                     break;
                 }
-            Line next;
             std::vector<Placed> carried(line.glyphs.begin() + ptrdiff_t(breakAt), line.glyphs.end());
             line.glyphs.resize(breakAt);
             line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + advance[line.glyphs.back().index];
-            finish(line, lineStart);
+            finish(line);
             line = {};
-            lineStart = carried.empty() ? i : carried.front().index;
             for (Placed p : carried) {
                 p.x = line.width;
                 line.width += advance[p.index];
@@ -217,12 +232,10 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         line.ascent = std::max(line.ascent, ascent[i]);
         line.descent = std::max(line.descent, descent[i]);
     }
-    finish(line, lineStart);
+    finish(line);
     if (autoSize != AutoSize::None) {
-        double width = 0;
-        for (const Line& l : lines_) width = std::max(width, l.width);
         if (!wordWrap) {
-            const auto fitted = int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+            const auto fitted = int32_t(widest + 2 * kGutter);
             if (autoSize == AutoSize::Left) bounds.xMax = bounds.xMin + fitted;
             if (autoSize == AutoSize::Right) bounds.xMin = bounds.xMax - fitted;
             if (autoSize == AutoSize::Center) {
@@ -264,7 +277,8 @@ int TextFieldObject::MaxScroll(DeviceCanvas* canvas) {
 }
 
 int TextFieldObject::MaxHScroll(DeviceCanvas* canvas) {
-    const double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
+    const double available =
+        bounds.Width() - 2 * kGutter - baseFormat.leftMargin - baseFormat.blockIndent - baseFormat.rightMargin;
     return std::max(0, int(std::ceil((TextWidth(canvas) - available) / kTwipsPerPixel)));
 }
 

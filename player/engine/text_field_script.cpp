@@ -227,20 +227,21 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
     return true;
 }
 
-// Overlays the properties a TextFormat object sets (not null) on a format.
-void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
+// The paragraph properties of a TextFormat object: pixels as scripts
+// see them, twips in the format.
+constexpr std::pair<const char*, double TextFormat::*> kParagraphLengths[] = {{"leftMargin", &TextFormat::leftMargin},
+                                                                              {"rightMargin", &TextFormat::rightMargin},
+                                                                              {"indent", &TextFormat::indent},
+                                                                              {"blockIndent", &TextFormat::blockIndent},
+                                                                              {"leading", &TextFormat::leading}};
+
+// Overlays the paragraph properties a TextFormat object sets (not null) on a format.
+void OverlayParagraph(avm1::Vm& vm, const Value& format, TextFormat& f) {
     auto has = [&](const char* name, Value& v) {
         v = vm.GetMember(format, name);
         return !v.IsNullish();
     };
     Value v;
-    if (has("font", v)) f.face = vm.ToString(v);
-    if (has("size", v) && std::isfinite(vm.ToNumber(v))) f.size = std::clamp(vm.ToNumber(v), 0.0, 1000.0) * 20;
-    if (has("color", v)) f.color = FromRgb(ColourOf(vm, v), f.color.a);
-    if (has("bold", v)) f.bold = vm.ToBool(v);
-    if (has("italic", v)) f.italic = vm.ToBool(v);
-    if (has("underline", v)) f.underline = vm.ToBool(v);
-    if (has("url", v)) f.url = vm.ToString(v);
     if (has("align", v)) {
         const std::string a = vm.ToString(v);
         f.align = avm1::EqualsNoCase(a, "right")     ? TextAlign::Right
@@ -248,6 +249,30 @@ void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
                   : avm1::EqualsNoCase(a, "justify") ? TextAlign::Justify
                                                      : TextAlign::Left;
     }
+    for (auto [name, member] : kParagraphLengths) {
+        if (!has(name, v)) continue;
+        const double px = vm.ToNumber(v);
+        if (!std::isfinite(px)) continue;
+        const bool signedLength = member == &TextFormat::indent || member == &TextFormat::leading;
+        f.*member = std::clamp(px, signedLength ? -1000.0 : 0.0, 1000.0) * 20;
+    }
+}
+
+// Overlays the properties a TextFormat object sets (not null) on a format.
+void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
+    auto has = [&](const char* name, Value& v) {
+        v = vm.GetMember(format, name);
+        return !v.IsNullish();
+    };
+    Value v;
+    OverlayParagraph(vm, format, f);
+    if (has("font", v)) f.face = vm.ToString(v);
+    if (has("size", v) && std::isfinite(vm.ToNumber(v))) f.size = std::clamp(vm.ToNumber(v), 0.0, 1000.0) * 20;
+    if (has("color", v)) f.color = FromRgb(ColourOf(vm, v), f.color.a);
+    if (has("bold", v)) f.bold = vm.ToBool(v);
+    if (has("italic", v)) f.italic = vm.ToBool(v);
+    if (has("underline", v)) f.underline = vm.ToBool(v);
+    if (has("url", v)) f.url = vm.ToString(v);
 }
 
 // The format's own names, in the order the TextFormat constructor takes them.
@@ -259,6 +284,7 @@ Value FormatConstructor(avm1::Vm&, const Value& self, std::span<const Value> arg
     if (!o) return {};
     for (size_t i = 0; i < std::size(kFormatNames); ++i)
         o->Put(kFormatNames[i], i < args.size() ? args[i] : Value::Null());
+    o->Put("blockIndent", Value::Null());
     return {};
 }
 
@@ -285,9 +311,17 @@ Value SetTextFormat(avm1::Vm& vm, const Value& self, std::span<const Value> args
     const Value format = args.back();
     const StyledText& text = field->Styled();
     auto [begin, end] = RangeOf(vm, args.first(args.size() - 1), text.chars.size());
-    for (size_t i = begin; i < end; ++i) {
+    if (begin >= end) return {};
+    // Paragraph properties reach the whole of each paragraph the range touches.
+    const size_t from = text.chars.find_last_of(U'\r', begin == 0 ? std::u32string::npos : begin - 1);
+    const size_t paragraphBegin = begin == 0 || from == std::u32string::npos ? 0 : from + 1;
+    const size_t paragraphEnd = std::min(text.chars.find(U'\r', end - 1), text.chars.size());
+    for (size_t i = paragraphBegin; i < paragraphEnd || i < end; ++i) {
         TextFormat f = text.formats[text.formatOf[i]];
-        Overlay(vm, format, f);
+        if (i >= begin && i < end)
+            Overlay(vm, format, f);
+        else
+            OverlayParagraph(vm, format, f);
         field->SetFormat(f, i, i + 1);
     }
     return {};
@@ -405,6 +439,7 @@ avm1::Value TextFieldScripting::FormatValue(const TextFormat& f) {
     o->Put("italic", Value::Bool(f.italic));
     o->Put("underline", Value::Bool(f.underline));
     o->Put("url", vm_.MakeString(f.url));
+    for (auto [name, member] : kParagraphLengths) o->Put(name, Value::Number(f.*member / 20));
     o->Put("align", Value::String(f.align == TextAlign::Right     ? "right"
                                   : f.align == TextAlign::Center  ? "center"
                                   : f.align == TextAlign::Justify ? "justify"
