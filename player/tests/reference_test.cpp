@@ -185,6 +185,25 @@ swfgen::Movie HtmlEditText() {
     return m;
 }
 
+// Paragraph layout in a bordered field: a first paragraph with a left
+// margin, a first-line indent and extra leading, wrapped; a second one
+// right-aligned inside a right margin, with a block indent.
+swfgen::Movie HtmlLayout() {
+    swfgen::Movie m(96, 64);
+    swfgen::Font font = test::BlockFont();
+    uint16_t f = m.DefineFont(font, 3);
+    swfgen::EditTextSpec e;
+    e.x = 4, e.y = 4, e.w = 88, e.h = 56;
+    e.fontId = f;
+    e.sizePx = 10;
+    e.html = e.multiline = e.wordWrap = e.border = e.useOutlines = true;
+    e.text = "<textformat leftmargin=\"8\" indent=\"12\" leading=\"4\"><p>HI THE LOT HOLE</p></textformat>"
+             "<textformat rightmargin=\"10\" blockindent=\"6\"><p align=\"right\">TILE HOLE</p></textformat>";
+    m.Place(1, m.DefineEditText(e));
+    m.ShowFrame();
+    return m;
+}
+
 // A device-font field (drawn by the system: FreeType here).
 swfgen::Movie DeviceText() {
     swfgen::Movie m(96, 32);
@@ -230,6 +249,7 @@ const Reference kReferences[] = {
     {"filters", Filters, 0},
     {"static_text", StaticText, 0},
     {"html_edit_text", HtmlEditText, 0},
+    {"html_layout", HtmlLayout, 0},
     {"device_text", DeviceText, 0, true},
     {"hairlines", Hairlines, 0},
 };
