@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -208,8 +209,9 @@ StyledText ParseHtml(const std::string& html, const TextFormat& base) {
                                                                             {"leading", &TextFormat::leading}};
             for (auto [attribute, member] : lengths) {
                 const std::string v = Attribute(tag, attribute);
-                if (v.empty()) continue;
-                const double px = std::clamp(std::atof(v.c_str()), -1000.0, 1000.0);
+                const double number = std::atof(v.c_str());
+                if (v.empty() || !std::isfinite(number)) continue;
+                const double px = std::clamp(number, -1000.0, 1000.0);
                 f.*member =
                     member == &TextFormat::indent || member == &TextFormat::leading ? px * 20 : std::max(0.0, px) * 20;
             }

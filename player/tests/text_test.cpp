@@ -165,6 +165,11 @@ TEST(HtmlText, TheSubsetBecomesFormattedCharacters) {
              const std::string closing = "</TEXTFORMAT>";
              EXPECT_EQ(html.find("TEXTFORMAT", html.find(closing) + closing.size()), std::string::npos) << html;
          }},
+        {"<textformat leading=\"nan\" indent=\"1e9\">n</textformat>", U"n",
+         [](const StyledText& t) {
+             EXPECT_EQ(t.formats[t.formatOf[0]].leading, 0); // not a number: left as it was
+             EXPECT_EQ(t.formats[t.formatOf[0]].indent, 20000);
+         }},
         {"cut <b", U"cut ", nullptr},
         {"</b></font>unbalanced", U"unbalanced", nullptr},
     };
