@@ -170,7 +170,7 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
     bool wrap = wordWrap && multiline && autoSize == AutoSize::None;
     double top = 0, widest = 0;
     // The paragraph's first character gives its layout; its first line is indented.
-    size_t paragraph = 0;
+    size_t paragraph = 0, lineStart = 0;
     bool firstLine = true;
     auto paragraphFormat = [&]() -> const TextFormat& {
         return paragraph < chars.size() ? styled_.formats[styled_.formatOf[paragraph]] : baseFormat;
@@ -190,7 +190,9 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         double shift = pf.align == TextAlign::Right    ? room - line.width
                        : pf.align == TextAlign::Center ? (room - line.width) / 2
                                                        : 0;
-        for (Placed& p : line.glyphs) p.x += kGutter + lineLeft() + std::max(0.0, shift);
+        line.left = kGutter + lineLeft() + std::max(0.0, shift);
+        line.start = lineStart;
+        for (Placed& p : line.glyphs) p.x += line.left;
         widest = std::max(widest, line.width + lineLeft() + pf.rightMargin);
         line.top = top;
         top += line.ascent + line.descent + pf.leading;
@@ -202,7 +204,7 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         if (chars[i] == '\r' && multiline) {
             finish(line);
             line = {};
-            paragraph = i + 1;
+            lineStart = paragraph = i + 1;
             firstLine = true;
             continue;
         }
@@ -219,6 +221,7 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
             line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + advance[line.glyphs.back().index];
             finish(line);
             line = {};
+            lineStart = carried.empty() ? i : carried.front().index;
             for (Placed p : carried) {
                 p.x = line.width;
                 line.width += advance[p.index];
@@ -274,6 +277,51 @@ int TextFieldObject::MaxScroll(DeviceCanvas* canvas) {
         if (bottom - lines[first].top <= visible + 1) return int(first) + 1;
     }
     return std::max<int>(1, int(lines.size()));
+}
+
+size_t TextFieldObject::CaretLine(DeviceCanvas* canvas, double& x) {
+    const auto& lines = Layout(canvas);
+    size_t l = 0;
+    while (l + 1 < lines.size() && lines[l + 1].start <= caret) ++l;
+    const Line& line = lines[l];
+    x = line.left + line.width;
+    for (const Placed& p : line.glyphs)
+        if (p.index == caret) x = p.x;
+    return l;
+}
+
+size_t TextFieldObject::CharacterAt(DeviceCanvas* canvas, Point local) {
+    const auto& lines = Layout(canvas);
+    const size_t first = size_t(std::clamp(scroll, 1, int(lines.size()))) - 1;
+    const double y = local.y - bounds.yMin - kGutter, x = local.x - bounds.xMin + HScroll(canvas) * kTwipsPerPixel;
+    size_t l = first;
+    while (l + 1 < lines.size() && y >= lines[l + 1].top - lines[first].top) ++l;
+    const Line& line = lines[l];
+    for (size_t g = 0; g < line.glyphs.size(); ++g) {
+        const double right = g + 1 < line.glyphs.size() ? line.glyphs[g + 1].x : line.left + line.width;
+        if (x < (line.glyphs[g].x + right) / 2) return line.glyphs[g].index;
+    }
+    return line.glyphs.empty() ? line.start : line.glyphs.back().index + 1;
+}
+
+void TextFieldObject::ShowCaret(DeviceCanvas* canvas) {
+    double x = 0;
+    const size_t l = CaretLine(canvas, x);
+    const auto& lines = Layout(canvas);
+    int wanted = std::clamp(scroll, 1, int(lines.size()));
+    if (l + 1 < size_t(wanted)) wanted = int(l) + 1;
+    while (size_t(wanted) < l + 1 && !LineFits(lines[l].top - lines[size_t(wanted) - 1].top + kGutter, lines[l]))
+        ++wanted;
+    int shift = hscroll;
+    if (x - shift * kTwipsPerPixel > bounds.Width() - kGutter)
+        shift = int(std::ceil((x - bounds.Width() + kGutter) / kTwipsPerPixel));
+    else if (x - shift * kTwipsPerPixel < kGutter)
+        shift = std::max(0, int(std::floor((x - kGutter) / kTwipsPerPixel)));
+    shift = std::clamp(shift, 0, MaxHScroll(canvas));
+    if (wanted == scroll && shift == hscroll) return;
+    scroll = wanted;
+    hscroll = shift;
+    Invalidate();
 }
 
 int TextFieldObject::MaxHScroll(DeviceCanvas* canvas) {

@@ -54,6 +54,8 @@ public:
     };
     struct Line {
         double top = 0, ascent = 0, descent = 0, width = 0;
+        double left = 0;  // twips from the field's left where the line starts
+        size_t start = 0; // its first character
         std::vector<Placed> glyphs;
     };
     const std::vector<Line>& Layout(DeviceCanvas* canvas);
@@ -72,6 +74,13 @@ public:
         bool operator==(const ScrollState&) const = default;
     };
     ScrollState toldScroll;
+    // The line the caret stands on, and its x (twips from the field's left).
+    size_t CaretLine(DeviceCanvas* canvas, double& x);
+    // The caret position nearest a point of the field (its own twips),
+    // among the lines shown.
+    size_t CharacterAt(DeviceCanvas* canvas, Point local);
+    // Scrolls, up and down and sideways, until the caret is in the box.
+    void ShowCaret(DeviceCanvas* canvas);
     // Whether a line whose top is `top` twips into the box shows whole.
     bool LineFits(double top, const Line& line) const;
     // The embedded font of a format, or null for a device font.

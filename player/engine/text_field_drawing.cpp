@@ -36,25 +36,6 @@ ShapeDef BoxShape(const Rect& r, std::optional<Rgba> fill, std::optional<Rgba> o
     return s;
 }
 
-// Where the caret stands: its line and its x (twips from the field's left).
-size_t CaretLine(const std::vector<TextFieldObject::Line>& lines, size_t caret, double& x) {
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const auto& glyphs = lines[l].glyphs;
-        for (size_t g = 0; g < glyphs.size(); ++g) {
-            if (glyphs[g].index == caret) {
-                x = glyphs[g].x;
-                return l;
-            }
-            if (g + 1 == glyphs.size() && glyphs[g].index + 1 == caret && l + 1 == lines.size()) {
-                x = glyphs.front().x + lines[l].width;
-                return l;
-            }
-        }
-    }
-    x = kGutter;
-    return lines.empty() ? 0 : lines.size() - 1;
-}
-
 } // namespace
 
 void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
@@ -94,7 +75,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     if (!field.focused || !field.editable) return;
     // The caret: a hairline from the top of its line to the bottom.
     double caretX = kGutter;
-    size_t l = CaretLine(lines, field.caret, caretX);
+    size_t l = field.CaretLine(canvas, caretX);
     if (l < first) return;
     double top = lines[l].top - lines[first].top + kGutter;
     ShapeDef caret;

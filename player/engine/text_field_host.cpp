@@ -66,21 +66,24 @@ void TextFieldHost::WriteVariable(TextFieldObject& field) {
     vm_.SetVariablePath(field.parent, field.variable, avm1::Value::String(field.boundValue));
 }
 
-std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* root, Point p) {
-    DisplayObject* hit = TopmostAt(*root, Matrix{}, p, [](DisplayObject& obj, Point local) {
+std::shared_ptr<TextFieldObject> TextFieldHost::FieldAt(Clip* root, Point p, Point* local) {
+    DisplayObject* hit = TopmostAt(*root, Matrix{}, p, [local](DisplayObject& obj, Point at) {
         if (obj.kind != DisplayObject::Kind::Text || !static_cast<TextFieldObject&>(obj).editable) return false;
         const Rect& b = static_cast<TextFieldObject&>(obj).bounds;
-        return local.x >= b.xMin && local.x < b.xMax && local.y >= b.yMin && local.y < b.yMax;
+        if (at.x < b.xMin || at.x >= b.xMax || at.y < b.yMin || at.y >= b.yMax) return false;
+        if (local) *local = at;
+        return true;
     });
     return hit ? std::static_pointer_cast<TextFieldObject>(hit->shared_from_this()) : nullptr;
 }
 
 void TextFieldHost::Click(Clip* root, Point p) {
-    auto field = FieldAt(root, p);
+    Point local;
+    auto field = FieldAt(root, p, &local);
     if (field) {
         if (field.get() != Focused()) SetFocus(scripts_.ValueOf(*field));
-        // A click puts the caret at the end of the text.
-        field->Select(field->Styled().chars.size(), field->Styled().chars.size());
+        const size_t at = field->CharacterAt(scripts_.Canvas(), local);
+        field->Select(at, at);
     } else if (Focused()) {
         SetFocus(avm1::Value::Null());
     }
@@ -89,7 +92,9 @@ void TextFieldHost::Click(Clip* root, Point p) {
 bool TextFieldHost::Key(int virtualKey, int character) {
     TextFieldObject* field = Focused();
     if (!field) return false;
-    if (field->Key(virtualKey, character)) {
+    const bool changed = field->Key(virtualKey, character);
+    field->ShowCaret(scripts_.Canvas());
+    if (changed) {
         WriteVariable(*field);
         Tell(*field, "onChanged");
     }

@@ -22,7 +22,8 @@ public:
     // since it was last told (onScroller).
     void SyncBindings(Clip* root);
     // A click: the input field under the point (root twips) gets the
-    // keyboard; elsewhere a field lets it go.
+    // keyboard, with the caret where it was clicked; elsewhere a field
+    // lets it go.
     void Click(Clip* root, Point p);
     // A key for the focused field; true when it took it.
     bool Key(int virtualKey, int character);
@@ -40,8 +41,8 @@ public:
     TextFieldScripting& Scripts() { return scripts_; }
 
 private:
-    // The input field under the point (root twips).
-    std::shared_ptr<TextFieldObject> FieldAt(Clip* root, Point p);
+    // The input field under the point (root twips), and the point in its twips.
+    std::shared_ptr<TextFieldObject> FieldAt(Clip* root, Point p, Point* local = nullptr);
     void WriteVariable(TextFieldObject& field);
     // Calls the field's handler `name` and its listeners', with the field.
     void Tell(TextFieldObject& field, const char* name);

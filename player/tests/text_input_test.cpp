@@ -175,5 +175,41 @@ TEST(InputField, ScrollingStaysInRangeAndIsTold) {
     EXPECT_EQ(r.Problems(), "");
 }
 
+// A click puts the caret before the character nearest it (no font system
+// here: every character is 6.6 pixels wide, after a 2-pixel gutter).
+TEST(InputField, AClickPutsTheCaretAtTheNearestCharacter) {
+    const std::pair<int, const char*> cases[] = {{23, "abcXdefgh"}, {4, "Xabcdefgh"}, {95, "abcdefghX"}};
+    for (auto [x, text] : cases) {
+        Played r = InputField(SetMem(Path("t"), "text", Str("abcdefgh")), Print(Path("t.text")));
+        Click(r, x, 10);
+        Type(r, "X");
+        r.Frames(1);
+        EXPECT_EQ(r.traces, (Lines{text})) << x;
+    }
+}
+
+// Typing past the box scrolls the text along so that the caret stays in
+// view, and onScroller hears of it; Home brings the start back.
+TEST(InputField, TheCaretStaysInView) {
+    const std::string told =
+        SetMem(Path("t"), "onScroller",
+               "DefineFunction \"\" () {\n" +
+                   Print(Path("t.scroll") + Str(" ") + "Add2\n" + Path("t.hscroll") + "Add2\n") + "}\n");
+    Played wide = InputField(told);
+    Click(wide, 10, 10);
+    Type(wide, "abcdefghijklmnopqrstu"); // 21 characters of 6.6 pixels in a box of 100
+    ASSERT_FALSE(wide.traces.empty());
+    EXPECT_EQ(wide.traces.back(), "1 43"); // the caret, at 2 + 138.6 pixels, shown at 97.6: inside the gutter
+    wide.player->KeyDown(0x24, 0);
+    EXPECT_EQ(wide.traces.back(), "1 0");
+
+    Played tall = InputField(told + SetMem(Path("t"), "multiline", Lit("true")));
+    Click(tall, 10, 10);
+    Type(tall, "a\rb"); // the box shows one line: the second scrolls into view
+    tall.player->KeyDown(0x24, 0);
+    EXPECT_EQ(tall.traces, (Lines{"2 0", "1 0"}));
+    EXPECT_EQ(tall.Problems(), "");
+}
+
 } // namespace
 } // namespace axplayer
