@@ -148,8 +148,10 @@ TextMetrics TextFieldObject::MeasureRun(DeviceCanvas* canvas, const TextFormat& 
 }
 
 const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* canvas) {
-    if (layoutValid_) return lines_;
+    if (layoutValid_ && layoutCanvas_ == canvas) return lines_;
     layoutValid_ = true;
+    layoutCanvas_ = canvas;
+    glyphShape_.reset();
     lines_.clear();
     const std::u32string& chars = styled_.chars;
     std::vector<double> advance(chars.size(), 0);
@@ -264,6 +266,12 @@ double TextFieldObject::TextHeight(DeviceCanvas* canvas) {
     return lines.back().top + lines.back().ascent + lines.back().descent;
 }
 
+bool TextFieldObject::GlyphFits(const Line& line, size_t g, double shift) const {
+    const double left = line.glyphs[g].x - shift;
+    const double right = (g + 1 < line.glyphs.size() ? line.glyphs[g + 1].x : line.left + line.width) - shift;
+    return left >= 0 && right <= bounds.Width();
+}
+
 bool TextFieldObject::LineFits(double top, const Line& line) const {
     return top + line.ascent + line.descent <= bounds.Height() - kGutter;
 }
@@ -340,10 +348,11 @@ std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas
         const Line& line = lines[l];
         double top = line.top - lines[first].top + kGutter;
         if (l != first && !LineFits(top, line)) break;
-        for (const Placed& p : line.glyphs) {
+        for (size_t g = 0; g < line.glyphs.size(); ++g) {
+            const Placed& p = line.glyphs[g];
             const TextFormat& f = styled_.formats[styled_.formatOf[p.index]];
             const FontDef* font = EmbeddedFont(f);
-            if (!font) continue;
+            if (!font || !GlyphFits(line, g, shift)) continue;
             b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x - shift,
                   bounds.yMin + top + line.ascent, f.size, Matrix{}, f.color);
         }

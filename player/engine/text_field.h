@@ -81,6 +81,9 @@ public:
     size_t CharacterAt(DeviceCanvas* canvas, Point local);
     // Scrolls, up and down and sideways, until the caret is in the box.
     void ShowCaret(DeviceCanvas* canvas);
+    // Whether glyph `g` of the line, moved left by `shift` twips, stands
+    // wholly inside the box; those that do not are left out.
+    bool GlyphFits(const Line& line, size_t g, double shift) const;
     // Whether a line whose top is `top` twips into the box shows whole.
     bool LineFits(double top, const Line& line) const;
     // The embedded font of a format, or null for a device font.
@@ -118,6 +121,7 @@ private:
     StyledText styled_;
     std::vector<Line> lines_;
     bool layoutValid_ = false;
+    DeviceCanvas* layoutCanvas_ = nullptr; // the canvas that measured the layout
     std::shared_ptr<const ShapeDef> glyphShape_;
 };
 

@@ -56,13 +56,19 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
         const TextFieldObject::Line& line = lines[l];
         double top = line.top - lines[first].top + kGutter;
         if (l != first && !field.LineFits(top, line)) break;
-        // One device call per run of characters in one format.
+        // One device call per run of characters in one format that stand in the box.
         for (size_t g = 0; g < line.glyphs.size();) {
+            if (!field.GlyphFits(line, g, shift)) {
+                ++g;
+                continue;
+            }
             uint16_t format = text.formatOf[line.glyphs[g].index];
             const TextFormat& f = text.formats[format];
             size_t end = g;
             std::u32string run;
-            for (; end < line.glyphs.size() && text.formatOf[line.glyphs[end].index] == format; ++end)
+            for (; end < line.glyphs.size() && text.formatOf[line.glyphs[end].index] == format &&
+                   field.GlyphFits(line, end, shift);
+                 ++end)
                 run.push_back(field.Shown(text.chars[line.glyphs[end].index]));
             if (!field.EmbeddedFont(f)) {
                 Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x - shift, b.yMin + top + line.ascent);

@@ -372,11 +372,12 @@ TEST(TextField, MarginsIndentsAndLeadingPlaceTheLines) {
     }
 }
 
-// Device-font text starts where the layout puts it: the margin and the
-// indent of its paragraph move the canvas's origin.
-TEST(TextField, DeviceTextStartsAtTheMarginAndIndent) {
+// Device-font text stands where the layout puts it: the margin and the
+// indent of its paragraph move the canvas's origin, and only characters
+// wholly inside the box are drawn, hscroll moving the text left.
+TEST(TextField, DeviceTextStandsWhereTheLayoutPutsIt) {
     struct Recorder final : DeviceCanvas {
-        std::vector<double> xs;
+        std::vector<std::pair<double, std::u32string>> runs;
         TextMetrics Measure(const DeviceFont& font, std::u32string_view text) override {
             TextMetrics m;
             m.advances.assign(text.size(), font.pixelSize / 2);
@@ -384,29 +385,38 @@ TEST(TextField, DeviceTextStartsAtTheMarginAndIndent) {
             m.descent = font.pixelSize * 0.2;
             return m;
         }
-        bool DrawText(const DeviceFont&, std::u32string_view, double x, double, Rgba, const Surface&) override {
-            xs.push_back(x);
+        bool DrawText(const DeviceFont&, std::u32string_view text, double x, double, Rgba, const Surface&) override {
+            runs.emplace_back(x, text);
             return true;
         }
         bool DrawHairline(std::span<const Point>, Rgba, const Surface&) override { return false; }
     };
-    const std::pair<const char*, double> cases[] = {
-        {"T", 2}, // the two-pixel gutter only
-        {"<textformat leftmargin=\"10\" indent=\"5\">T</textformat>", 17},
-        {"<textformat blockindent=\"3\" indent=\"-1\">T</textformat>", 4},
+    struct Case {
+        const char* html;
+        int hscroll;
+        double x; // pixels from the field's left
+        const char32_t* drawn;
+    } cases[] = {
+        {"T", 0, 2, U"T"}, // the two-pixel gutter only
+        {"<textformat leftmargin=\"10\" indent=\"5\">T</textformat>", 0, 17, U"T"},
+        {"<textformat blockindent=\"3\" indent=\"-1\">T</textformat>", 0, 4, U"T"},
+        {"ABCDEFGHIJ", 0, 2, U"ABCDEF"}, // six-pixel characters in a box of 40
+        {"ABCDEFGHIJ", 10, 4, U"CDEFGH"},
     };
-    for (auto [html, x] : cases) {
+    for (const Case& c : cases) {
         EditTextSpec e;
-        e.x = 20, e.w = 70, e.h = 30;
+        e.x = 20, e.w = 40, e.h = 30;
         e.fontClass = "_sans";
         e.html = true;
-        e.text = html;
+        e.text = c.html;
         auto player = FieldMovie(e);
         auto recorder = std::make_shared<Recorder>();
         player->Device = recorder;
+        player->SetVariable("field.hscroll", std::to_string(c.hscroll));
         test::Render(*player, 100, 60);
-        ASSERT_EQ(recorder->xs.size(), 1u) << html;
-        EXPECT_NEAR(recorder->xs[0], 20 + x, 0.01) << html;
+        ASSERT_EQ(recorder->runs.size(), 1u) << c.html;
+        EXPECT_NEAR(recorder->runs[0].first, 20 + c.x, 0.01) << c.html;
+        EXPECT_EQ(recorder->runs[0].second, std::u32string(c.drawn)) << c.html;
     }
 }
 
