@@ -34,6 +34,10 @@ inline SendMethod SendMethodOf(Vm& vm, const Value& v) {
 // load(url) of LoadVars and XML: reads the url through the host and calls
 // self.onData(text) on the next frame.
 Value LoadText(Vm& vm, const Value& self, std::span<const Value> args);
+// addListener and removeListener of the broadcasters (Key, Mouse, Stage,
+// text fields, ...): the listeners live in the object's hidden _listeners.
+Value AddListener(Vm& vm, const Value& self, std::span<const Value> args);
+Value RemoveListener(Vm& vm, const Value& self, std::span<const Value> args);
 // A class: the constructor function on _global, its prototype object and
 // the prototype's hidden constructor link.
 FunctionObject* DefineClass(Vm& vm, const std::string& name, NativeFn ctor, Object* proto);

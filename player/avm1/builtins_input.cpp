@@ -1,5 +1,6 @@
 // The objects that face the user and the machine: Key, Mouse, Stage,
-// System, and AsBroadcaster, whose listener lists they share.
+// System, and AsBroadcaster, whose listener lists they share (the
+// Selection object comes with the text fields, which it mostly concerns).
 #include <cmath>
 
 #include "avm1/builtins.h"
@@ -18,6 +19,8 @@ ArrayObject* Listeners(Vm& vm, const Value& self) {
     }
     return list;
 }
+
+} // namespace
 
 Value AddListener(Vm& vm, const Value& self, std::span<const Value> args) {
     ArrayObject* list = Listeners(vm, self);
@@ -40,6 +43,8 @@ Value RemoveListener(Vm& vm, const Value& self, std::span<const Value> args) {
     return Value::Bool(false);
 }
 
+namespace {
+
 Value BroadcastMessage(Vm& vm, const Value& self, std::span<const Value> args) {
     if (args.empty() || !self.AsObject()) return {};
     vm.Broadcast(self.AsObject(), vm.ToString(args[0]), args.subspan(1));
@@ -57,34 +62,6 @@ Value Initialize(Vm& vm, const Value&, std::span<const Value> args) {
     if (Object* o = Arg(args, 0).AsObject()) MakeBroadcaster(vm, o);
     return {};
 }
-
-// ---- Selection: which clip has the focus. Text fields and their caret
-// come with the text classes; until then there is no caret to report.
-
-Value GetFocus(Vm& vm, const Value& self, std::span<const Value>) {
-    Value focus = vm.GetMember(self, "__focus__");
-    ScriptTarget* t = vm.TargetOf(focus);
-    return t && !t->IsRemoved() ? Value::String(t->DotPath()) : Value::Null();
-}
-
-Value SetFocus(Vm& vm, const Value& self, std::span<const Value> args) {
-    Value target = Arg(args, 0);
-    ScriptTarget* t = nullptr;
-    if (target.IsString())
-        t = ResolveTarget(vm.host.RootClip(), target.Str());
-    else if (!target.IsNullish())
-        t = vm.TargetOf(target);
-    Object* o = self.AsObject();
-    if (!o || (!t && !target.IsNullish())) return Value::Bool(false);
-    Value before = vm.GetMember(self, "__focus__");
-    Value now = vm.ClipValue(t);
-    o->Put("__focus__", now, prop::DontEnum);
-    Value change[] = {before.IsObject() ? before : Value::Null(), now};
-    vm.Broadcast(o, "onSetFocus", change);
-    return Value::Bool(true);
-}
-
-Value NoCaret(Vm&, const Value&, std::span<const Value>) { return Value::Number(-1); }
 
 // ---- Key
 
@@ -196,13 +173,6 @@ void InstallInputBuiltins(Vm& vm) {
     stage->Put("scaleMode", Value::String("showAll"), prop::DontEnum);
     stage->Put("align", Value::String(""), prop::DontEnum);
     stage->Put("showMenu", Value::Bool(true), prop::DontEnum);
-
-    Object* selection = vm.NewObject();
-    g->Put("Selection", Value::From(selection), prop::DontEnum);
-    MakeBroadcaster(vm, selection);
-    const NativeMethod focus[] = {{"getFocus", GetFocus},   {"setFocus", SetFocus},     {"getBeginIndex", NoCaret},
-                                  {"getEndIndex", NoCaret}, {"getCaretIndex", NoCaret}, {"setSelection", Nothing}};
-    vm.Methods(selection, focus);
 
     Object* system = vm.NewObject();
     g->Put("System", Value::From(system), prop::DontEnum);

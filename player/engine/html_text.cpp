@@ -1,6 +1,8 @@
 #include "engine/html_text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -198,7 +200,22 @@ StyledText ParseHtml(const std::string& html, const TextFormat& base) {
                 auto rgb = uint32_t(std::strtoul(color.c_str() + 1, nullptr, 16));
                 f.color = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
             }
-        } else if (name != "textformat") {
+        } else if (name == "textformat") {
+            // Pixels; margins cannot be negative, indent and leading can.
+            const std::pair<const char*, double TextFormat::*> lengths[] = {{"leftmargin", &TextFormat::leftMargin},
+                                                                            {"rightmargin", &TextFormat::rightMargin},
+                                                                            {"indent", &TextFormat::indent},
+                                                                            {"blockindent", &TextFormat::blockIndent},
+                                                                            {"leading", &TextFormat::leading}};
+            for (auto [attribute, member] : lengths) {
+                const std::string v = Attribute(tag, attribute);
+                const double number = std::atof(v.c_str());
+                if (v.empty() || !std::isfinite(number)) continue;
+                const double px = std::clamp(number, -1000.0, 1000.0);
+                f.*member =
+                    member == &TextFormat::indent || member == &TextFormat::leading ? px * 20 : std::max(0.0, px) * 20;
+            }
+        } else {
             continue; // unknown tags: their text is kept
         }
         if (stack.size() < 64) stack.push_back(f);
@@ -226,6 +243,15 @@ std::string ToHtml(const StyledText& text) {
         if (end == std::u32string::npos) end = text.chars.size();
         TextFormat pf = i < text.formatOf.size() ? text.formats[text.formatOf[i]] : TextFormat{};
         static const char* kAlign[] = {"LEFT", "RIGHT", "CENTER", "JUSTIFY"};
+        std::string layout;
+        const std::pair<const char*, double> lengths[] = {{"LEFTMARGIN", pf.leftMargin},
+                                                          {"RIGHTMARGIN", pf.rightMargin},
+                                                          {"INDENT", pf.indent},
+                                                          {"BLOCKINDENT", pf.blockIndent},
+                                                          {"LEADING", pf.leading}};
+        for (auto [attribute, twips] : lengths)
+            if (twips != 0) layout += std::string(" ") + attribute + "=\"" + std::to_string(int(twips / 20)) + "\"";
+        if (!layout.empty()) out += "<TEXTFORMAT" + layout + ">";
         out += std::string("<P ALIGN=\"") + kAlign[int(pf.align)] + "\">";
         for (size_t k = i; k < end;) {
             const TextFormat& f = text.formats[text.formatOf[k]];
@@ -247,6 +273,7 @@ std::string ToHtml(const StyledText& text) {
             k = run;
         }
         out += "</P>";
+        if (!layout.empty()) out += "</TEXTFORMAT>";
         i = end + 1;
     }
     return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The HTML subset text fields accept: b, i, u, font (face, size, color),
-// p (align), br, a (href), textformat (its attributes ignored) and the
-// common entities. Text becomes characters with a format each.
+// p (align), br, a (href), textformat (leftmargin, rightmargin, indent,
+// blockindent, leading) and the common entities. Text becomes characters
+// with a format each.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ struct TextFormat {
     Rgba color{0, 0, 0, 255};
     bool bold = false, italic = false, underline = false;
     std::string url;
+    // Paragraph properties: a paragraph takes those of its first character.
     TextAlign align = TextAlign::Left;
+    double leftMargin = 0, rightMargin = 0, indent = 0, blockIndent = 0, leading = 0; // twips
     bool operator==(const TextFormat&) const = default;
 };
 

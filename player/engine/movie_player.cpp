@@ -91,10 +91,6 @@ public:
         root_ = std::make_shared<Clip>(*this, std::shared_ptr<const TimelineDef>(def_, &def_->root));
         view_ = Matrix::Scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
         renderer_.bitmaps = [this](uint16_t id) { return BitmapsOf(drawnMovie_).Get(id); };
-        fields_.Changed = [this](TextFieldObject& field) {
-            const avm1::Value self = fieldScripts_.ValueOf(field);
-            vm_.CallHandler(self.AsObject(), "onChanged", {&self, 1});
-        };
         for (const auto& p : def_->problems) AddProblem(p);
     }
 
@@ -1037,8 +1033,8 @@ private:
     std::map<const MovieDef*, LoadedBitmaps> loadedBitmaps_;
     const MovieDef* drawnMovie_ = nullptr;
     MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
-    TextFieldHost fields_{vm_};
     TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
+    TextFieldHost fields_{vm_, fieldScripts_};
 
     Point mouse_;
     std::weak_ptr<ButtonObject> hover_, pressed_;

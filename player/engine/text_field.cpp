@@ -1,6 +1,7 @@
 #include "engine/text_field.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/glyph_shapes.h"
 
@@ -25,6 +26,7 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d,
     background = def->border;
     embedFonts = def->useOutlines;
     editable = !def->readOnly;
+    maxChars = def->maxLength;
     variable = def->variable;
     const FontDef* font = def->hasFont ? movie.Font(def->fontId) : nullptr;
     baseFormat.face = font ? font->name : def->fontClass.empty() ? "_sans" : def->fontClass;
@@ -33,6 +35,10 @@ TextFieldObject::TextFieldObject(Stage& s, std::shared_ptr<const EditTextDef> d,
     baseFormat.size = def->fontHeight;
     baseFormat.color = def->color;
     baseFormat.align = def->align;
+    baseFormat.leftMargin = def->leftMargin;
+    baseFormat.rightMargin = def->rightMargin;
+    baseFormat.indent = def->indent;
+    baseFormat.leading = def->leading;
     if (html)
         SetHtmlText(def->initialText);
     else
@@ -48,7 +54,40 @@ void TextFieldObject::Changed() {
     layoutValid_ = false;
     glyphShape_.reset();
     caret = std::min(caret, styled_.chars.size());
+    anchor = std::min(anchor, styled_.chars.size());
     stage_.MarkDirty();
+}
+
+void TextFieldObject::Select(size_t begin, size_t end) {
+    anchor = std::min(begin, styled_.chars.size());
+    caret = std::min(end, styled_.chars.size());
+    stage_.MarkDirty();
+}
+
+void TextFieldObject::SetRestrict(std::optional<std::string> pattern) {
+    restrictText_ = std::move(pattern);
+    if (restrictText_)
+        restriction_.emplace(Utf8ToCodePoints(*restrictText_));
+    else
+        restriction_.reset();
+}
+
+void TextFieldObject::Replace(size_t begin, size_t end, std::u32string_view text, uint16_t format) {
+    end = std::min(end, styled_.chars.size());
+    begin = std::min(begin, end);
+    styled_.chars.replace(begin, end - begin, text);
+    auto at = styled_.formatOf.begin() + ptrdiff_t(begin);
+    at = styled_.formatOf.erase(at, at + ptrdiff_t(end - begin));
+    styled_.formatOf.insert(at, text.size(), format);
+    caret = anchor = begin + text.size();
+    Changed();
+}
+
+void TextFieldObject::ReplaceSel(const std::string& utf8) {
+    std::u32string text = Utf8ToCodePoints(utf8);
+    for (char32_t& c : text)
+        if (c == '\n') c = '\r';
+    Replace(SelectionBegin(), SelectionEnd(), text, styled_.Intern(baseFormat));
 }
 
 void TextFieldObject::SetText(const std::string& utf8) {
@@ -109,8 +148,10 @@ TextMetrics TextFieldObject::MeasureRun(DeviceCanvas* canvas, const TextFormat& 
 }
 
 const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* canvas) {
-    if (layoutValid_) return lines_;
+    if (layoutValid_ && layoutCanvas_ == canvas) return lines_;
     layoutValid_ = true;
+    layoutCanvas_ = canvas;
+    glyphShape_.reset();
     lines_.clear();
     const std::u32string& chars = styled_.chars;
     std::vector<double> advance(chars.size(), 0);
@@ -128,33 +169,48 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         }
         i = end;
     }
-    double available = bounds.Width() - 2 * kGutter - def->leftMargin - def->rightMargin;
     bool wrap = wordWrap && multiline && autoSize == AutoSize::None;
-    double top = 0;
-    auto finish = [&](Line& line, size_t from) {
+    double top = 0, widest = 0;
+    // The paragraph's first character gives its layout; its first line is indented.
+    size_t paragraph = 0, lineStart = 0;
+    bool firstLine = true;
+    auto paragraphFormat = [&]() -> const TextFormat& {
+        return paragraph < chars.size() ? styled_.formats[styled_.formatOf[paragraph]] : baseFormat;
+    };
+    auto lineLeft = [&] {
+        const TextFormat& pf = paragraphFormat();
+        return pf.leftMargin + pf.blockIndent + (firstLine ? pf.indent : 0);
+    };
+    auto lineRoom = [&] { return bounds.Width() - 2 * kGutter - lineLeft() - paragraphFormat().rightMargin; };
+    auto finish = [&](Line& line) {
         if (line.ascent == 0 && line.descent == 0) {
             line.ascent = baseFormat.size * 0.8;
             line.descent = baseFormat.size * 0.2;
         }
-        TextAlign align = from < chars.size() ? styled_.formats[styled_.formatOf[from]].align : baseFormat.align;
-        double shift = align == TextAlign::Right    ? available - line.width
-                       : align == TextAlign::Center ? (available - line.width) / 2
-                                                    : 0;
-        for (Placed& p : line.glyphs) p.x += kGutter + def->leftMargin + std::max(0.0, shift);
+        const TextFormat& pf = paragraphFormat();
+        const double room = lineRoom();
+        double shift = pf.align == TextAlign::Right    ? room - line.width
+                       : pf.align == TextAlign::Center ? (room - line.width) / 2
+                                                       : 0;
+        line.left = kGutter + lineLeft() + std::max(0.0, shift);
+        line.start = lineStart;
+        for (Placed& p : line.glyphs) p.x += line.left;
+        widest = std::max(widest, line.width + lineLeft() + pf.rightMargin);
         line.top = top;
-        top += line.ascent + line.descent + def->leading;
+        top += line.ascent + line.descent + pf.leading;
         lines_.push_back(std::move(line));
+        firstLine = false;
     };
     Line line;
-    size_t lineStart = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
         if (chars[i] == '\r' && multiline) {
-            finish(line, lineStart);
+            finish(line);
             line = {};
-            lineStart = i + 1;
+            lineStart = paragraph = i + 1;
+            firstLine = true;
             continue;
         }
-        if (wrap && !line.glyphs.empty() && line.width + advance[i] > available && chars[i] != ' ') {
+        if (wrap && !line.glyphs.empty() && line.width + advance[i] > lineRoom() && chars[i] != ' ') {
             // Break after the last space of the line, or here if it has none.
             size_t breakAt = line.glyphs.size();
             for (size_t k = line.glyphs.size(); k-- > 0;)
@@ -162,11 +218,10 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
                     breakAt = k + 1;
                     break;
                 }
-            Line next;
             std::vector<Placed> carried(line.glyphs.begin() + ptrdiff_t(breakAt), line.glyphs.end());
             line.glyphs.resize(breakAt);
             line.width = line.glyphs.empty() ? 0 : line.glyphs.back().x + advance[line.glyphs.back().index];
-            finish(line, lineStart);
+            finish(line);
             line = {};
             lineStart = carried.empty() ? i : carried.front().index;
             for (Placed p : carried) {
@@ -182,12 +237,10 @@ const std::vector<TextFieldObject::Line>& TextFieldObject::Layout(DeviceCanvas* 
         line.ascent = std::max(line.ascent, ascent[i]);
         line.descent = std::max(line.descent, descent[i]);
     }
-    finish(line, lineStart);
+    finish(line);
     if (autoSize != AutoSize::None) {
-        double width = 0;
-        for (const Line& l : lines_) width = std::max(width, l.width);
         if (!wordWrap) {
-            const auto fitted = int32_t(width + 2 * kGutter + def->leftMargin + def->rightMargin);
+            const auto fitted = int32_t(widest + 2 * kGutter);
             if (autoSize == AutoSize::Left) bounds.xMax = bounds.xMin + fitted;
             if (autoSize == AutoSize::Right) bounds.xMin = bounds.xMax - fitted;
             if (autoSize == AutoSize::Center) {
@@ -213,6 +266,12 @@ double TextFieldObject::TextHeight(DeviceCanvas* canvas) {
     return lines.back().top + lines.back().ascent + lines.back().descent;
 }
 
+bool TextFieldObject::GlyphFits(const Line& line, size_t g, double shift) const {
+    const double left = line.glyphs[g].x - shift;
+    const double right = (g + 1 < line.glyphs.size() ? line.glyphs[g + 1].x : line.left + line.width) - shift;
+    return left >= 0 && right <= bounds.Width();
+}
+
 bool TextFieldObject::LineFits(double top, const Line& line) const {
     return top + line.ascent + line.descent <= bounds.Height() - kGutter;
 }
@@ -228,20 +287,73 @@ int TextFieldObject::MaxScroll(DeviceCanvas* canvas) {
     return std::max<int>(1, int(lines.size()));
 }
 
+size_t TextFieldObject::CaretLine(DeviceCanvas* canvas, double& x) {
+    const auto& lines = Layout(canvas);
+    size_t l = 0;
+    while (l + 1 < lines.size() && lines[l + 1].start <= caret) ++l;
+    const Line& line = lines[l];
+    x = line.left + line.width;
+    for (const Placed& p : line.glyphs)
+        if (p.index == caret) x = p.x;
+    return l;
+}
+
+size_t TextFieldObject::CharacterAt(DeviceCanvas* canvas, Point local) {
+    const auto& lines = Layout(canvas);
+    const size_t first = size_t(std::clamp(scroll, 1, int(lines.size()))) - 1;
+    const double y = local.y - bounds.yMin - kGutter, x = local.x - bounds.xMin + HScroll(canvas) * kTwipsPerPixel;
+    size_t l = first;
+    while (l + 1 < lines.size() && y >= lines[l + 1].top - lines[first].top) ++l;
+    const Line& line = lines[l];
+    for (size_t g = 0; g < line.glyphs.size(); ++g) {
+        const double right = g + 1 < line.glyphs.size() ? line.glyphs[g + 1].x : line.left + line.width;
+        if (x < (line.glyphs[g].x + right) / 2) return line.glyphs[g].index;
+    }
+    return line.glyphs.empty() ? line.start : line.glyphs.back().index + 1;
+}
+
+void TextFieldObject::ShowCaret(DeviceCanvas* canvas) {
+    double x = 0;
+    const size_t l = CaretLine(canvas, x);
+    const auto& lines = Layout(canvas);
+    int wanted = std::clamp(scroll, 1, int(lines.size()));
+    if (l + 1 < size_t(wanted)) wanted = int(l) + 1;
+    while (size_t(wanted) < l + 1 && !LineFits(lines[l].top - lines[size_t(wanted) - 1].top + kGutter, lines[l]))
+        ++wanted;
+    int shift = hscroll;
+    if (x - shift * kTwipsPerPixel > bounds.Width() - kGutter)
+        shift = int(std::ceil((x - bounds.Width() + kGutter) / kTwipsPerPixel));
+    else if (x - shift * kTwipsPerPixel < kGutter)
+        shift = std::max(0, int(std::floor((x - kGutter) / kTwipsPerPixel)));
+    shift = std::clamp(shift, 0, MaxHScroll(canvas));
+    if (wanted == scroll && shift == hscroll) return;
+    scroll = wanted;
+    hscroll = shift;
+    Invalidate();
+}
+
+int TextFieldObject::MaxHScroll(DeviceCanvas* canvas) {
+    const double available =
+        bounds.Width() - 2 * kGutter - baseFormat.leftMargin - baseFormat.blockIndent - baseFormat.rightMargin;
+    return std::max(0, int(std::ceil((TextWidth(canvas) - available) / kTwipsPerPixel)));
+}
+
 std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas) {
     if (glyphShape_) return glyphShape_;
     const auto& lines = Layout(canvas);
     GlyphShapeBuilder b;
+    const double shift = HScroll(canvas) * kTwipsPerPixel;
     size_t first = size_t(std::clamp(scroll, 1, std::max(1, int(lines.size())))) - 1;
     for (size_t l = first; l < lines.size(); ++l) {
         const Line& line = lines[l];
         double top = line.top - lines[first].top + kGutter;
         if (l != first && !LineFits(top, line)) break;
-        for (const Placed& p : line.glyphs) {
+        for (size_t g = 0; g < line.glyphs.size(); ++g) {
+            const Placed& p = line.glyphs[g];
             const TextFormat& f = styled_.formats[styled_.formatOf[p.index]];
             const FontDef* font = EmbeddedFont(f);
-            if (!font) continue;
-            b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x,
+            if (!font || !GlyphFits(line, g, shift)) continue;
+            b.Add(*font, font->GlyphOf(Shown(styled_.chars[p.index])), bounds.xMin + p.x - shift,
                   bounds.yMin + top + line.ascent, f.size, Matrix{}, f.color);
         }
     }
@@ -251,37 +363,36 @@ std::shared_ptr<const ShapeDef> TextFieldObject::GlyphShape(DeviceCanvas* canvas
 }
 
 bool TextFieldObject::Key(int virtualKey, int character) {
-    std::u32string& chars = styled_.chars;
-    caret = std::min(caret, chars.size());
+    const size_t length = styled_.chars.size();
+    caret = std::min(caret, length);
+    anchor = std::min(anchor, length);
+    const size_t begin = SelectionBegin(), end = SelectionEnd();
+    auto moveTo = [&](size_t at) {
+        caret = anchor = at;
+        stage_.MarkDirty();
+        return false;
+    };
     switch (virtualKey) {
     case 0x25: // left
-        if (caret > 0) --caret;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(begin < end ? begin : caret > 0 ? caret - 1 : 0);
     case 0x27: // right
-        if (caret < chars.size()) ++caret;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(begin < end ? end : std::min(caret + 1, length));
     case 0x24: // home
-        caret = 0;
-        stage_.MarkDirty();
-        return false;
+        return moveTo(0);
     case 0x23: // end
-        caret = chars.size();
-        stage_.MarkDirty();
-        return false;
+        return moveTo(length);
     case 0x08: // backspace
-        if (!editable || caret == 0) return false;
-        --caret;
-        chars.erase(caret, 1);
-        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
-        Changed();
-        return true;
     case 0x2E: // delete
-        if (!editable || caret >= chars.size()) return false;
-        chars.erase(caret, 1);
-        styled_.formatOf.erase(styled_.formatOf.begin() + ptrdiff_t(caret));
-        Changed();
+        if (!editable) return false;
+        if (begin < end) {
+            Replace(begin, end, {}, 0);
+            return true;
+        }
+        if (virtualKey == 0x08 ? caret == 0 : caret >= length) return false;
+        if (virtualKey == 0x08)
+            Replace(caret - 1, caret, {}, 0);
+        else
+            Replace(caret, caret + 1, {}, 0);
         return true;
     default:
         break;
@@ -289,12 +400,10 @@ bool TextFieldObject::Key(int virtualKey, int character) {
     if (!editable) return false;
     char32_t c = virtualKey == 0x0D ? U'\r' : char32_t(character);
     if (c == '\r' ? !multiline : c < 32) return false;
-    if (def->maxLength && chars.size() >= def->maxLength) return false;
-    uint16_t format = caret > 0 ? styled_.formatOf[caret - 1] : styled_.Intern(baseFormat);
-    chars.insert(caret, 1, c);
-    styled_.formatOf.insert(styled_.formatOf.begin() + ptrdiff_t(caret), format);
-    ++caret;
-    Changed();
+    if (restriction_ && c != '\r' && !(c = restriction_->Admit(c))) return false;
+    if (maxChars && length - (end - begin) >= maxChars) return false;
+    uint16_t format = begin > 0 ? styled_.formatOf[begin - 1] : styled_.Intern(baseFormat);
+    Replace(begin, end, std::u32string(1, c), format);
     return true;
 }
 

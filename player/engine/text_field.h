@@ -3,10 +3,13 @@
 // multiline, margins, alignment, scrolling), drawn with the embedded font
 // through the shape path or with a device font through the DeviceCanvas,
 // and edited by keys when it takes input.
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "engine/display.h"
 #include "engine/html_text.h"
+#include "engine/text_field_restrict.h"
 #include "render/device_canvas.h"
 
 namespace axplayer {
@@ -51,6 +54,8 @@ public:
     };
     struct Line {
         double top = 0, ascent = 0, descent = 0, width = 0;
+        double left = 0;  // twips from the field's left where the line starts
+        size_t start = 0; // its first character
         std::vector<Placed> glyphs;
     };
     const std::vector<Line>& Layout(DeviceCanvas* canvas);
@@ -58,6 +63,27 @@ public:
     double TextHeight(DeviceCanvas* canvas);
     int scroll = 1; // first visible line, 1-based
     int MaxScroll(DeviceCanvas* canvas);
+    // Pixels the text is moved left by; HScroll keeps it within MaxHScroll,
+    // how far the widest line passes the box.
+    int hscroll = 0;
+    int HScroll(DeviceCanvas* canvas) { return std::min(hscroll, MaxHScroll(canvas)); }
+    int MaxHScroll(DeviceCanvas* canvas);
+    // What the field's onScroller handler was last told.
+    struct ScrollState {
+        int scroll = 1, maxScroll = 1, hscroll = 0;
+        bool operator==(const ScrollState&) const = default;
+    };
+    ScrollState toldScroll;
+    // The line the caret stands on, and its x (twips from the field's left).
+    size_t CaretLine(DeviceCanvas* canvas, double& x);
+    // The caret position nearest a point of the field (its own twips),
+    // among the lines shown.
+    size_t CharacterAt(DeviceCanvas* canvas, Point local);
+    // Scrolls, up and down and sideways, until the caret is in the box.
+    void ShowCaret(DeviceCanvas* canvas);
+    // Whether glyph `g` of the line, moved left by `shift` twips, stands
+    // wholly inside the box; those that do not are left out.
+    bool GlyphFits(const Line& line, size_t g, double shift) const;
     // Whether a line whose top is `top` twips into the box shows whole.
     bool LineFits(double top, const Line& line) const;
     // The embedded font of a format, or null for a device font.
@@ -66,19 +92,36 @@ public:
     char32_t Shown(char32_t c) const { return password && c != '\r' ? U'*' : c; }
 
     // Editing: a key (Windows virtual key and character); true when the
-    // text changed. The caret sits before character `caret`.
+    // text changed. The caret sits before character `caret`; the selection
+    // runs between it and `anchor`. What the user types is held to
+    // `maxChars` (0: no limit) and the restrict string; what scripts put
+    // in is not.
     bool Key(int virtualKey, int character);
-    size_t caret = 0;
+    size_t caret = 0, anchor = 0;
+    size_t SelectionBegin() const { return std::min(caret, anchor); }
+    size_t SelectionEnd() const { return std::max(caret, anchor); }
+    // Selects [begin, end), kept inside the text; the caret goes to `end`.
+    void Select(size_t begin, size_t end);
+    // The selection becomes `utf8` in the format new text takes.
+    void ReplaceSel(const std::string& utf8);
     bool focused = false;
+    size_t maxChars = 0;
+    const std::optional<std::string>& Restrict() const { return restrictText_; }
+    void SetRestrict(std::optional<std::string> pattern);
     // A shape of the embedded glyphs, rebuilt after a change; null without.
     std::shared_ptr<const ShapeDef> GlyphShape(DeviceCanvas* canvas);
 
 private:
     void Changed();
+    // Characters [begin, end) become `text`, each in `format`.
+    void Replace(size_t begin, size_t end, std::u32string_view text, uint16_t format);
+    std::optional<std::string> restrictText_;
+    std::optional<CharacterRestriction> restriction_;
     TextMetrics MeasureRun(DeviceCanvas* canvas, const TextFormat& f, std::u32string_view text);
     StyledText styled_;
     std::vector<Line> lines_;
     bool layoutValid_ = false;
+    DeviceCanvas* layoutCanvas_ = nullptr; // the canvas that measured the layout
     std::shared_ptr<const ShapeDef> glyphShape_;
 };
 

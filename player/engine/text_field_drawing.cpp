@@ -36,25 +36,6 @@ ShapeDef BoxShape(const Rect& r, std::optional<Rgba> fill, std::optional<Rgba> o
     return s;
 }
 
-// Where the caret stands: its line and its x (twips from the field's left).
-size_t CaretLine(const std::vector<TextFieldObject::Line>& lines, size_t caret, double& x) {
-    for (size_t l = 0; l < lines.size(); ++l) {
-        const auto& glyphs = lines[l].glyphs;
-        for (size_t g = 0; g < glyphs.size(); ++g) {
-            if (glyphs[g].index == caret) {
-                x = glyphs[g].x;
-                return l;
-            }
-            if (g + 1 == glyphs.size() && glyphs[g].index + 1 == caret && l + 1 == lines.size()) {
-                x = glyphs.front().x + lines[l].width;
-                return l;
-            }
-        }
-    }
-    x = kGutter;
-    return lines.empty() ? 0 : lines.size() - 1;
-}
-
 } // namespace
 
 void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTransform& cx, const Surface& surface,
@@ -69,21 +50,28 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     if (lines.empty()) return;
     const StyledText& text = field.Styled();
     size_t first = size_t(std::clamp(field.scroll, 1, int(lines.size()))) - 1;
+    const double shift = field.HScroll(canvas) * kTwipsPerPixel;
     double pixelsPerTwip = std::hypot(toDevice.c, toDevice.d);
     for (size_t l = first; l < lines.size() && canvas && pixelsPerTwip > 0; ++l) {
         const TextFieldObject::Line& line = lines[l];
         double top = line.top - lines[first].top + kGutter;
         if (l != first && !field.LineFits(top, line)) break;
-        // One device call per run of characters in one format.
+        // One device call per run of characters in one format that stand in the box.
         for (size_t g = 0; g < line.glyphs.size();) {
+            if (!field.GlyphFits(line, g, shift)) {
+                ++g;
+                continue;
+            }
             uint16_t format = text.formatOf[line.glyphs[g].index];
             const TextFormat& f = text.formats[format];
             size_t end = g;
             std::u32string run;
-            for (; end < line.glyphs.size() && text.formatOf[line.glyphs[end].index] == format; ++end)
+            for (; end < line.glyphs.size() && text.formatOf[line.glyphs[end].index] == format &&
+                   field.GlyphFits(line, end, shift);
+                 ++end)
                 run.push_back(field.Shown(text.chars[line.glyphs[end].index]));
             if (!field.EmbeddedFont(f)) {
-                Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x, b.yMin + top + line.ascent);
+                Point origin = toDevice.Apply(b.xMin + line.glyphs[g].x - shift, b.yMin + top + line.ascent);
                 DeviceFont font{f.face, f.size * pixelsPerTwip, f.bold, f.italic};
                 canvas->DrawText(font, run, origin.x, origin.y, cx.Apply(f.color), surface);
             }
@@ -93,7 +81,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     if (!field.focused || !field.editable) return;
     // The caret: a hairline from the top of its line to the bottom.
     double caretX = kGutter;
-    size_t l = CaretLine(lines, field.caret, caretX);
+    size_t l = field.CaretLine(canvas, caretX);
     if (l < first) return;
     double top = lines[l].top - lines[first].top + kGutter;
     ShapeDef caret;
@@ -101,7 +89,7 @@ void DrawTextField(TextFieldObject& field, const Matrix& toDevice, const ColorTr
     ls.width = 0;
     ls.color = field.baseFormat.color;
     caret.lines.push_back(ls);
-    auto x = int32_t(b.xMin + caretX), y0 = int32_t(b.yMin + top),
+    auto x = int32_t(b.xMin + caretX - shift), y0 = int32_t(b.yMin + top),
          y1 = int32_t(b.yMin + top + lines[l].ascent + lines[l].descent);
     caret.bounds = {x, x + 1, y0, y1};
     caret.edges.push_back({x, y0, x, (y0 + y1) / 2, x, y1, false, 0, 0, 1});

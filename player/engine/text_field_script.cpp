@@ -103,12 +103,20 @@ bool FieldScriptObject::GetSpecial(avm1::Vm& vm, const std::string& name, Value&
         out = Value::String(f.editable ? "input" : "dynamic");
     else if (is("variable"))
         out = f.variable.empty() ? Value::Null() : vm.MakeString(f.variable);
+    else if (is("maxChars"))
+        out = f.maxChars ? Value::Number(double(f.maxChars)) : Value::Null();
+    else if (is("restrict"))
+        out = f.Restrict() ? vm.MakeString(*f.Restrict()) : Value::Null();
     else if (is("length"))
         out = Value::Number(double(f.Styled().chars.size()));
     else if (is("scroll"))
         out = Value::Number(f.scroll);
     else if (is("maxscroll"))
         out = Value::Number(f.MaxScroll(canvas));
+    else if (is("hscroll"))
+        out = Value::Number(f.HScroll(canvas));
+    else if (is("maxhscroll"))
+        out = Value::Number(f.MaxHScroll(canvas));
     else if (is("textWidth"))
         out = Value::Number(std::round(f.TextWidth(canvas) / 20));
     else if (is("textHeight"))
@@ -182,11 +190,18 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
     } else if (is("type")) {
         f.editable = avm1::EqualsNoCase(vm.ToString(v), "input");
         f.Invalidate();
+    } else if (is("maxChars")) {
+        f.maxChars = std::isfinite(n) && n >= 1 ? size_t(std::min(n, 1e9)) : 0;
+    } else if (is("restrict")) {
+        f.SetRestrict(v.IsNullish() ? std::nullopt : std::optional(vm.ToString(v)));
     } else if (is("variable")) {
         f.variable = v.IsNullish() ? "" : vm.ToString(v);
         f.bindingValid = false;
     } else if (is("scroll")) {
         f.scroll = std::isfinite(n) ? int(std::clamp(n, 1.0, double(std::max(1, f.MaxScroll(owner_.Canvas()))))) : 1;
+        f.Invalidate();
+    } else if (is("hscroll")) {
+        f.hscroll = std::isfinite(n) ? int(std::clamp(n, 0.0, double(f.MaxHScroll(owner_.Canvas())))) : 0;
         f.Invalidate();
     } else if (is("_x")) {
         f.matrix.tx = twips();
@@ -212,20 +227,21 @@ bool FieldScriptObject::SetSpecial(avm1::Vm& vm, const std::string& name, const 
     return true;
 }
 
-// Overlays the properties a TextFormat object sets (not null) on a format.
-void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
+// The paragraph properties of a TextFormat object: pixels as scripts
+// see them, twips in the format.
+constexpr std::pair<const char*, double TextFormat::*> kParagraphLengths[] = {{"leftMargin", &TextFormat::leftMargin},
+                                                                              {"rightMargin", &TextFormat::rightMargin},
+                                                                              {"indent", &TextFormat::indent},
+                                                                              {"blockIndent", &TextFormat::blockIndent},
+                                                                              {"leading", &TextFormat::leading}};
+
+// Overlays the paragraph properties a TextFormat object sets (not null) on a format.
+void OverlayParagraph(avm1::Vm& vm, const Value& format, TextFormat& f) {
     auto has = [&](const char* name, Value& v) {
         v = vm.GetMember(format, name);
         return !v.IsNullish();
     };
     Value v;
-    if (has("font", v)) f.face = vm.ToString(v);
-    if (has("size", v) && std::isfinite(vm.ToNumber(v))) f.size = std::clamp(vm.ToNumber(v), 0.0, 1000.0) * 20;
-    if (has("color", v)) f.color = FromRgb(ColourOf(vm, v), f.color.a);
-    if (has("bold", v)) f.bold = vm.ToBool(v);
-    if (has("italic", v)) f.italic = vm.ToBool(v);
-    if (has("underline", v)) f.underline = vm.ToBool(v);
-    if (has("url", v)) f.url = vm.ToString(v);
     if (has("align", v)) {
         const std::string a = vm.ToString(v);
         f.align = avm1::EqualsNoCase(a, "right")     ? TextAlign::Right
@@ -233,6 +249,30 @@ void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
                   : avm1::EqualsNoCase(a, "justify") ? TextAlign::Justify
                                                      : TextAlign::Left;
     }
+    for (auto [name, member] : kParagraphLengths) {
+        if (!has(name, v)) continue;
+        const double px = vm.ToNumber(v);
+        if (!std::isfinite(px)) continue;
+        const bool signedLength = member == &TextFormat::indent || member == &TextFormat::leading;
+        f.*member = std::clamp(px, signedLength ? -1000.0 : 0.0, 1000.0) * 20;
+    }
+}
+
+// Overlays the properties a TextFormat object sets (not null) on a format.
+void Overlay(avm1::Vm& vm, const Value& format, TextFormat& f) {
+    auto has = [&](const char* name, Value& v) {
+        v = vm.GetMember(format, name);
+        return !v.IsNullish();
+    };
+    Value v;
+    OverlayParagraph(vm, format, f);
+    if (has("font", v)) f.face = vm.ToString(v);
+    if (has("size", v) && std::isfinite(vm.ToNumber(v))) f.size = std::clamp(vm.ToNumber(v), 0.0, 1000.0) * 20;
+    if (has("color", v)) f.color = FromRgb(ColourOf(vm, v), f.color.a);
+    if (has("bold", v)) f.bold = vm.ToBool(v);
+    if (has("italic", v)) f.italic = vm.ToBool(v);
+    if (has("underline", v)) f.underline = vm.ToBool(v);
+    if (has("url", v)) f.url = vm.ToString(v);
 }
 
 // The format's own names, in the order the TextFormat constructor takes them.
@@ -244,6 +284,7 @@ Value FormatConstructor(avm1::Vm&, const Value& self, std::span<const Value> arg
     if (!o) return {};
     for (size_t i = 0; i < std::size(kFormatNames); ++i)
         o->Put(kFormatNames[i], i < args.size() ? args[i] : Value::Null());
+    o->Put("blockIndent", Value::Null());
     return {};
 }
 
@@ -270,9 +311,17 @@ Value SetTextFormat(avm1::Vm& vm, const Value& self, std::span<const Value> args
     const Value format = args.back();
     const StyledText& text = field->Styled();
     auto [begin, end] = RangeOf(vm, args.first(args.size() - 1), text.chars.size());
-    for (size_t i = begin; i < end; ++i) {
+    if (begin >= end) return {};
+    // Paragraph properties reach the whole of each paragraph the range touches.
+    const size_t from = text.chars.find_last_of(U'\r', begin == 0 ? std::u32string::npos : begin - 1);
+    const size_t paragraphBegin = begin == 0 || from == std::u32string::npos ? 0 : from + 1;
+    const size_t paragraphEnd = std::min(text.chars.find(U'\r', end - 1), text.chars.size());
+    for (size_t i = paragraphBegin; i < paragraphEnd || i < end; ++i) {
         TextFormat f = text.formats[text.formatOf[i]];
-        Overlay(vm, format, f);
+        if (i >= begin && i < end)
+            Overlay(vm, format, f);
+        else
+            OverlayParagraph(vm, format, f);
         field->SetFormat(f, i, i + 1);
     }
     return {};
@@ -299,6 +348,17 @@ Value SetNewTextFormat(avm1::Vm& vm, const Value& self, std::span<const Value> a
     return {};
 }
 
+Value ReplaceSel(avm1::Vm& vm, const Value& self, std::span<const Value> args) {
+    if (auto field = FieldOf(self); field && !args.empty()) field->ReplaceSel(vm.ToString(args[0]));
+    return {};
+}
+
+// A field prints as its path, as clips do.
+Value FieldToString(avm1::Vm& vm, const Value& self, std::span<const Value>) {
+    auto field = FieldOf(self);
+    return field ? vm.MakeString(TextFieldScripting::Path(*field)) : Value::String("[object Object]");
+}
+
 Value RemoveTextField(avm1::Vm&, const Value& self, std::span<const Value>) {
     auto field = FieldOf(self);
     if (field && field->placedByScript && field->parent) field->parent->RemoveChildAt(field->depth);
@@ -323,9 +383,15 @@ TextFieldScripting::TextFieldScripting(avm1::Vm& vm, std::function<DeviceCanvas*
     fieldProto_ = vm.NewObject();
     formatProto_ = vm.NewObject();
     const avm1::NativeMethod methods[] = {
-        {"setTextFormat", SetTextFormat},       {"getTextFormat", GetTextFormat},
-        {"setNewTextFormat", SetNewTextFormat}, {"getNewTextFormat", GetNewTextFormat},
+        {"setTextFormat", SetTextFormat},
+        {"getTextFormat", GetTextFormat},
+        {"setNewTextFormat", SetNewTextFormat},
+        {"getNewTextFormat", GetNewTextFormat},
         {"removeTextField", RemoveTextField},
+        {"replaceSel", ReplaceSel},
+        {"addListener", avm1::AddListener},
+        {"removeListener", avm1::RemoveListener},
+        {"toString", FieldToString},
     };
     vm.Methods(fieldProto_, methods);
     avm1::DefineClass(
@@ -334,9 +400,20 @@ TextFieldScripting::TextFieldScripting(avm1::Vm& vm, std::function<DeviceCanvas*
     vm.hostRoots = [this](std::vector<avm1::Object*>& work) { Roots(work); };
 }
 
-avm1::Value TextFieldScripting::ValueOf(TextFieldObject& field) {
+avm1::Object* TextFieldScripting::Existing(TextFieldObject& field) {
     for (auto& [weak, object] : objects_)
-        if (weak.lock().get() == &field) return Value::From(object);
+        if (weak.lock().get() == &field) return object;
+    return nullptr;
+}
+
+std::shared_ptr<TextFieldObject> TextFieldScripting::FieldOf(const avm1::Value& v) { return axplayer::FieldOf(v); }
+
+std::string TextFieldScripting::Path(TextFieldObject& field) {
+    return (field.parent ? field.parent->DotPath() : std::string("_level0")) + "." + field.name;
+}
+
+avm1::Value TextFieldScripting::ValueOf(TextFieldObject& field) {
+    if (avm1::Object* object = Existing(field)) return Value::From(object);
     auto* o = vm_.New<FieldScriptObject>(std::static_pointer_cast<TextFieldObject>(field.shared_from_this()), *this);
     o->proto = fieldProto_;
     objects_.emplace_back(std::static_pointer_cast<TextFieldObject>(field.shared_from_this()), o);
@@ -347,6 +424,9 @@ void TextFieldScripting::Roots(std::vector<avm1::Object*>& work) {
     // The objects of fields that are gone are the collector's to free.
     std::erase_if(objects_, [](const auto& entry) { return entry.first.expired(); });
     for (const auto& [weak, object] : objects_) work.push_back(object);
+    work.push_back(fieldProto_);
+    work.push_back(formatProto_);
+    work.insert(work.end(), kept_.begin(), kept_.end());
 }
 
 avm1::Value TextFieldScripting::FormatValue(const TextFormat& f) {
@@ -359,6 +439,7 @@ avm1::Value TextFieldScripting::FormatValue(const TextFormat& f) {
     o->Put("italic", Value::Bool(f.italic));
     o->Put("underline", Value::Bool(f.underline));
     o->Put("url", vm_.MakeString(f.url));
+    for (auto [name, member] : kParagraphLengths) o->Put(name, Value::Number(f.*member / 20));
     o->Put("align", Value::String(f.align == TextAlign::Right     ? "right"
                                   : f.align == TextAlign::Center  ? "center"
                                   : f.align == TextAlign::Justify ? "justify"

@@ -22,7 +22,16 @@ public:
     avm1::Value ValueOf(TextFieldObject& field);
     // A TextFormat object holding the format.
     avm1::Value FormatValue(const TextFormat& f);
-    // What the collector must keep: the objects of fields that live.
+    // The field's script object if one was made, else null.
+    avm1::Object* Existing(TextFieldObject& field);
+    // The field of a TextField object, null when it is none or gone.
+    static std::shared_ptr<TextFieldObject> FieldOf(const avm1::Value& v);
+    // "_level0.clip.field"
+    static std::string Path(TextFieldObject& field);
+    // An object the collector must keep as long as this lives.
+    void Keep(avm1::Object* o) { kept_.push_back(o); }
+    // What the collector must keep: the objects of fields that live, the
+    // prototypes and what was kept.
     void Roots(std::vector<avm1::Object*>& work);
     DeviceCanvas* Canvas() const { return canvas_ ? canvas_() : nullptr; }
 
@@ -32,6 +41,7 @@ private:
     avm1::Object* fieldProto_ = nullptr;
     avm1::Object* formatProto_ = nullptr;
     std::vector<std::pair<std::weak_ptr<TextFieldObject>, avm1::Object*>> objects_;
+    std::vector<avm1::Object*> kept_;
 };
 
 // The definition of a field createTextField makes: a dynamic, selectable

@@ -168,21 +168,35 @@ swfgen::Movie StaticText() {
     return m;
 }
 
-// A bordered multiline field with HTML in the embedded font (DefineFont3):
-// a centred coloured paragraph, a line break and a larger word.
-swfgen::Movie HtmlEditText() {
+// A bordered multiline field with HTML in the embedded font (DefineFont3).
+swfgen::Movie HtmlField(double sizePx, const std::string& html) {
     swfgen::Movie m(96, 64);
     swfgen::Font font = test::BlockFont();
     uint16_t f = m.DefineFont(font, 3);
     swfgen::EditTextSpec e;
     e.x = 4, e.y = 4, e.w = 88, e.h = 56;
     e.fontId = f;
-    e.sizePx = 12;
+    e.sizePx = sizePx;
     e.html = e.multiline = e.wordWrap = e.border = e.useOutlines = true;
-    e.text = "<p align=\"center\"><font color=\"#c00000\">HI</font> THE</p><p>LOT<br><font size=\"20\">HOLE</font></p>";
+    e.text = html;
     m.Place(1, m.DefineEditText(e));
     m.ShowFrame();
     return m;
+}
+
+// A centred coloured paragraph, a line break and a larger word.
+swfgen::Movie HtmlEditText() {
+    return HtmlField(
+        12, "<p align=\"center\"><font color=\"#c00000\">HI</font> THE</p><p>LOT<br><font size=\"20\">HOLE</font></p>");
+}
+
+// Paragraph layout: a first paragraph with a left margin, a first-line
+// indent and extra leading, wrapped; a second one right-aligned inside a
+// right margin, with a block indent.
+swfgen::Movie HtmlLayout() {
+    return HtmlField(10,
+                     "<textformat leftmargin=\"8\" indent=\"12\" leading=\"4\"><p>HI THE LOT HOLE</p></textformat>"
+                     "<textformat rightmargin=\"10\" blockindent=\"6\"><p align=\"right\">TILE HOLE</p></textformat>");
 }
 
 // A device-font field (drawn by the system: FreeType here).
@@ -230,6 +244,7 @@ const Reference kReferences[] = {
     {"filters", Filters, 0},
     {"static_text", StaticText, 0},
     {"html_edit_text", HtmlEditText, 0},
+    {"html_layout", HtmlLayout, 0},
     {"device_text", DeviceText, 0, true},
     {"hairlines", Hairlines, 0},
 };

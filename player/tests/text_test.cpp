@@ -144,6 +144,32 @@ TEST(HtmlText, TheSubsetBecomesFormattedCharacters) {
          }},
         {"&lt;&amp;&gt;&#65;&bogus;", U"<&>A&bogus;", nullptr},
         {"<textformat leading=\"2\"><blink>t</blink></textformat>", U"t", nullptr},
+        {"<textformat leftmargin=\"4\" rightmargin=\"-3\" indent=\"-2\" blockindent=5 leading='3'><p>A</p>"
+         "</textformat><p>B</p>",
+         U"A\rB",
+         [](const StyledText& t) {
+             const TextFormat& f = t.formats[t.formatOf[0]];
+             EXPECT_EQ(f.leftMargin, 80);
+             EXPECT_EQ(f.rightMargin, 0); // a margin is never negative
+             EXPECT_EQ(f.indent, -40);
+             EXPECT_EQ(f.blockIndent, 100);
+             EXPECT_EQ(f.leading, 60);
+             TextFormat plain;
+             plain.face = "_sans";
+             EXPECT_EQ(t.formats[t.formatOf[2]], plain);
+             // htmlText gives the paragraph's layout back; a plain paragraph has none.
+             const std::string html = ToHtml(t);
+             EXPECT_NE(html.find("<TEXTFORMAT LEFTMARGIN=\"4\" INDENT=\"-2\" BLOCKINDENT=\"5\" LEADING=\"3\"><P "),
+                       std::string::npos)
+                 << html;
+             const std::string closing = "</TEXTFORMAT>";
+             EXPECT_EQ(html.find("TEXTFORMAT", html.find(closing) + closing.size()), std::string::npos) << html;
+         }},
+        {"<textformat leading=\"nan\" indent=\"1e9\">n</textformat>", U"n",
+         [](const StyledText& t) {
+             EXPECT_EQ(t.formats[t.formatOf[0]].leading, 0); // not a number: left as it was
+             EXPECT_EQ(t.formats[t.formatOf[0]].indent, 20000);
+         }},
         {"cut <b", U"cut ", nullptr},
         {"</b></font>unbalanced", U"unbalanced", nullptr},
     };
@@ -262,6 +288,135 @@ TEST(TextField, WordWrapBreaksAtSpacesAndTheBoxCutsWhatDoesNotFit) {
         e.useOutlines = true;
         auto player = FieldMovie(e);
         EXPECT_EQ(PaintedRows(test::Render(*player, 100, 60)).size(), c.lines) << c.multiline << c.wordWrap << c.height;
+    }
+}
+
+// Where the lines of a field stand: the first and second line's leftmost
+// and rightmost painted columns and the second line's top row.
+struct LinePlaces {
+    int left1 = -1, right1 = -1, left2 = -1, right2 = -1, top2 = -1;
+};
+LinePlaces PlacesOf(const test::Canvas& c) {
+    LinePlaces p;
+    const auto rows = PaintedRows(c);
+    if (rows.size() != 2) return p;
+    auto columns = [&](std::pair<int, int> band, int& left, int& right) {
+        for (int y = band.first; y <= band.second; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (c.At(x, y) != test::Canvas::kSentinel) {
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                }
+    };
+    columns(rows[0], p.left1, p.right1);
+    columns(rows[1], p.left2, p.right2);
+    p.top2 = rows[1].first;
+    return p;
+}
+
+// Margins, indents and leading from the tag, the HTML textformat tag or a
+// TextFormat move the lines: each case against the same field without them.
+TEST(TextField, MarginsIndentsAndLeadingPlaceTheLines) {
+    struct Case {
+        const char* what;
+        bool html, right;
+        double leftMargin, rightMargin, indent, leading; // the tag's, pixels
+        std::string script;
+        int left1, left2, right2, top2; // moved by, pixels
+    };
+    using namespace std::string_literals;
+    const std::string setFormat = "Push \"f\", 0\nPush \"TextFormat\"\nNewObject\nSetVariable\n";
+    auto member = [](const char* name, const char* value) {
+        return "Push \"f\"\nGetVariable\nPush \""s + name + "\", " + value + "\nSetMember\n";
+    };
+    // Only the first character is given the format: a paragraph property reaches the whole paragraph.
+    const std::string apply = "Push \"f\"\nGetVariable\nPush 1, 0, 3\nPush \"field\"\nGetVariable\n"
+                              "Push \"setTextFormat\"\nCallMethod\nPop\n";
+    const Case cases[] = {
+        {"tag left margin", false, false, 10, 0, 0, 0, "", 10, 10, 10, 0},
+        {"tag indent", false, false, 0, 0, 6, 0, "", 6, 0, 0, 0},
+        {"tag leading", false, false, 0, 0, 0, 5, "", 0, 0, 0, 5},
+        {"tag right margin, right aligned", false, true, 0, 8, 0, 0, "", -8, -8, -8, 0},
+        {"html block indent and indent", true, false, 0, 0, 0, 0, "", 10, 4, 4, 0},
+        {"TextFormat left margin and leading", false, false, 0, 0, 0, 0,
+         setFormat + member("leftMargin", "3") + member("leading", "4") + apply, 3, 3, 3, 4},
+        {"TextFormat right margin, right aligned", false, false, 0, 0, 0, 0,
+         setFormat + member("rightMargin", "5") + member("align", "\"right\"") + apply, -5, -5, -5, 0},
+    };
+    auto render = [](const Case& c, bool plain) {
+        EditTextSpec e;
+        e.w = 50, e.h = 60;
+        e.sizePx = 10;
+        e.multiline = e.wordWrap = e.useOutlines = true;
+        e.text = "HI HI HI HI"; // two lines of "HI HI"
+        e.align = c.right || (plain && c.script.find("right") != std::string::npos) ? 1 : 0;
+        if (c.html) {
+            e.html = true;
+            if (!plain) e.text = "<textformat blockindent=\"4\" indent=\"6\">" + e.text + "</textformat>";
+        }
+        if (!plain) {
+            e.leftMarginPx = c.leftMargin, e.rightMarginPx = c.rightMargin;
+            e.indentPx = c.indent, e.leadingPx = c.leading;
+        }
+        auto player = FieldMovie(e, plain ? "" : c.script);
+        return PlacesOf(test::Render(*player, 100, 60));
+    };
+    for (const Case& c : cases) {
+        const LinePlaces plain = render(c, true), moved = render(c, false);
+        ASSERT_GE(plain.left1, 0) << c.what;
+        ASSERT_GE(moved.left1, 0) << c.what;
+        EXPECT_NEAR(moved.left1 - plain.left1, c.left1, 1) << c.what;
+        EXPECT_NEAR(moved.left2 - plain.left2, c.left2, 1) << c.what;
+        EXPECT_NEAR(moved.right2 - plain.right2, c.right2, 1) << c.what;
+        EXPECT_NEAR(moved.top2 - plain.top2, c.top2, 1) << c.what;
+    }
+}
+
+// Device-font text stands where the layout puts it: the margin and the
+// indent of its paragraph move the canvas's origin, and only characters
+// wholly inside the box are drawn, hscroll moving the text left.
+TEST(TextField, DeviceTextStandsWhereTheLayoutPutsIt) {
+    struct Recorder final : DeviceCanvas {
+        std::vector<std::pair<double, std::u32string>> runs;
+        TextMetrics Measure(const DeviceFont& font, std::u32string_view text) override {
+            TextMetrics m;
+            m.advances.assign(text.size(), font.pixelSize / 2);
+            m.ascent = font.pixelSize * 0.8;
+            m.descent = font.pixelSize * 0.2;
+            return m;
+        }
+        bool DrawText(const DeviceFont&, std::u32string_view text, double x, double, Rgba, const Surface&) override {
+            runs.emplace_back(x, text);
+            return true;
+        }
+        bool DrawHairline(std::span<const Point>, Rgba, const Surface&) override { return false; }
+    };
+    struct Case {
+        const char* html;
+        int hscroll;
+        double x; // pixels from the field's left
+        const char32_t* drawn;
+    } cases[] = {
+        {"T", 0, 2, U"T"}, // the two-pixel gutter only
+        {"<textformat leftmargin=\"10\" indent=\"5\">T</textformat>", 0, 17, U"T"},
+        {"<textformat blockindent=\"3\" indent=\"-1\">T</textformat>", 0, 4, U"T"},
+        {"ABCDEFGHIJ", 0, 2, U"ABCDEF"}, // six-pixel characters in a box of 40
+        {"ABCDEFGHIJ", 10, 4, U"CDEFGH"},
+    };
+    for (const Case& c : cases) {
+        EditTextSpec e;
+        e.x = 20, e.w = 40, e.h = 30;
+        e.fontClass = "_sans";
+        e.html = true;
+        e.text = c.html;
+        auto player = FieldMovie(e);
+        auto recorder = std::make_shared<Recorder>();
+        player->Device = recorder;
+        player->SetVariable("field.hscroll", std::to_string(c.hscroll));
+        test::Render(*player, 100, 60);
+        ASSERT_EQ(recorder->runs.size(), 1u) << c.html;
+        EXPECT_NEAR(recorder->runs[0].first, 20 + c.x, 0.01) << c.html;
+        EXPECT_EQ(recorder->runs[0].second, std::u32string(c.drawn)) << c.html;
     }
 }
 

@@ -309,12 +309,40 @@ int main(int argc, char** argv) {
     tm.Place(1, tm.DefineText({{f2, &font, 12, {255, 0, 0}, 2, 14, "A A"}}, Matrix::Rotate(10), 2));
     EditTextSpec html;
     html.w = 70, html.h = 30, html.fontId = f3, html.useOutlines = html.html = html.multiline = html.wordWrap = true;
-    html.text = "<p align='center'><b>A</b> <font color='#00ff00' size='20'>AA</font><br>A</p>";
+    html.text = "<textformat leftmargin='4' indent='-2' blockindent='3' leading='2'><p align='center'><b>A</b> "
+                "<font color='#00ff00' size='20'>AA</font><br>A</p></textformat>";
     tm.Place(2, tm.DefineEditText(html));
     EditTextSpec input;
     input.y = 30, input.w = 70, input.h = 20, input.fontClass = "_sans", input.variable = "v", input.border = true;
     input.maxLength = 8;
-    tm.Place(3, tm.DefineEditText(input));
+    input.leftMarginPx = 3, input.rightMarginPx = 2, input.indentPx = 1, input.leadingPx = 1;
+    tm.Place(3, tm.DefineEditText(input), {}, "in");
+    // The input field's restriction, focus, selection and scrolling from a script.
+    tm.Script(R"(
+        Push "in"
+        GetVariable
+        Push "restrict", "a-z^q\-"
+        SetMember
+        Push "in", 1, "Selection"
+        GetVariable
+        Push "setFocus"
+        CallMethod
+        Pop
+        Push 2, 0, 2, "Selection"
+        GetVariable
+        Push "setSelection"
+        CallMethod
+        Pop
+        Push "xy", 1, "in"
+        GetVariable
+        Push "replaceSel"
+        CallMethod
+        Pop
+        Push "in"
+        GetVariable
+        Push "hscroll", 3
+        SetMember
+    )");
     std::vector<uint8_t> pcm;
     for (int i = 0; i < 200; ++i) pcm.push_back(uint8_t(i * 7));
     tm.StartSound(tm.DefineSoundData(3, 22050, true, true, 50, pcm));

@@ -410,6 +410,7 @@ struct EditTextSpec {
     bool border = false, useOutlines = false, autoSize = false;
     uint8_t align = 0; // 0 left, 1 right, 2 centre, 3 justify
     uint16_t maxLength = 0;
+    double leftMarginPx = 0, rightMarginPx = 0, indentPx = 0, leadingPx = 0;
 };
 
 class Movie : public Timeline {

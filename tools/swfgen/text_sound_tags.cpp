@@ -117,10 +117,10 @@ uint16_t Movie::DefineEditText(const EditTextSpec& e) {
     WriteRgb(w, e.color, true);
     if (e.maxLength) w.U16(e.maxLength);
     w.U8(e.align);
-    w.U16(0);
-    w.U16(0);
-    w.U16(0);
-    w.U16(0);
+    w.U16(uint16_t(Twips(e.leftMarginPx)));
+    w.U16(uint16_t(Twips(e.rightMarginPx)));
+    w.U16(uint16_t(Twips(e.indentPx)));
+    w.U16(uint16_t(int16_t(Twips(e.leadingPx))));
     w.CString(e.variable);
     w.CString(e.text);
     Tag(37, w.Data());

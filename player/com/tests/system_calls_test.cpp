@@ -39,6 +39,7 @@ SelectedDib DibOf(HDC dc) {
 // What the replacements saw.
 struct Seen {
     std::vector<std::wstring> texts;
+    std::vector<int> textXs; // where each text starts
     std::vector<COLORREF> textColours;
     int lines = 0;
     std::vector<COLORREF> penColours; // of one-pixel pens
@@ -71,6 +72,7 @@ template <typename Call> BOOL Drawing(HDC dc, Call call) {
 BOOL WINAPI RecordExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                               const INT* dx) {
     seen.texts.emplace_back(text, count);
+    seen.textXs.push_back(x);
     seen.textColours.push_back(::GetTextColor(dc));
     return Drawing(dc, [&] {
         return reinterpret_cast<decltype(&::ExtTextOutW)>(realExtTextOutW)(dc, x, y, options, rect, text, count, dx);
@@ -119,6 +121,7 @@ swfgen::Movie Bubble() {
     e.fontClass = "_sans";
     e.sizePx = 16;
     e.text = "Hello bubble";
+    e.leftMarginPx = 6, e.indentPx = 2; // after the 2-pixel gutter: the text starts at 20
     e.color = {GetRValue(kTextColour), GetGValue(kTextColour), GetBValue(kTextColour)};
     m.Place(1, m.DefineEditText(e));
     swfgen::Shape s;
@@ -217,7 +220,11 @@ TEST_P(DeviceDrawingTest, TextAndHairlinesAreDrawnInTheFrameInTheirColour) {
     Dib32 frame(200, 100);
     DrawBubble(c.windowMode, c.opaqueReplacements, frame);
     bool sawText = false;
-    for (const auto& t : seen.texts) sawText |= t == L"Hello bubble";
+    for (size_t i = 0; i < seen.texts.size(); ++i)
+        if (seen.texts[i] == L"Hello bubble") {
+            sawText = true;
+            EXPECT_EQ(seen.textXs[i], 20); // the field's left, gutter, margin and indent
+        }
     EXPECT_TRUE(sawText) << seen.texts.size() << " ExtTextOutW calls, none with the field's text";
     EXPECT_NE(std::find(seen.textColours.begin(), seen.textColours.end(), kTextColour), seen.textColours.end());
     EXPECT_NE(std::find(seen.penColours.begin(), seen.penColours.end(), kLineColour), seen.penColours.end());
