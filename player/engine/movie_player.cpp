@@ -30,6 +30,9 @@ constexpr size_t kMaxPendingLoads = 1000;
 // Movies loaded into clips whose bitmaps are kept decoded at one time.
 constexpr size_t kMaxLoadedMovies = 16;
 constexpr int kMaxScriptMaskNesting = 8;
+// Frames one tick runs at most to catch up with a stream sound; the rest
+// follow on the next ticks.
+constexpr uint32_t kMaxFramesPerTick = 30;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -108,40 +111,32 @@ public:
     // ---- MoviePlayer
     const MovieInfo& Info() const override { return info_; }
 
-    // One frame: due intervals, then every clip's enterFrame event and
-    // timeline, newest clip first as the player's execution list runs
-    // them; clips placed during the frame start with their own events.
+    // While a stream sound plays, it paces the frames: the frames it has
+    // reached run, only the last of them is drawn, and none runs ahead of
+    // it. Otherwise one frame a tick.
     void Tick() override {
         if (!started_) {
             EnsureStarted();
             return;
         }
-        vm_.BeginStep();
-        if (resized_) {
-            resized_ = false;
-            vm_.Broadcast(vm_.stageObject, "onResize");
+        const std::optional<uint64_t> heard = HeardFrames ? HeardFrames() : std::nullopt;
+        for (uint32_t run = 0; run < kMaxFramesPerTick; ++run) {
+            uint64_t streamHeard = 0;
+            StreamSync* pacing = heard ? sounds_.PacingStream(*heard, streamHeard) : nullptr;
+            if (pacing ? pacing->Due(streamHeard).frames == 0 : run > 0) return;
+            RunFrame();
         }
-        vm_.RunTimers();
-        std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
-        // A clip given another movie shows that movie's first frame on this one.
-        const std::vector<Clip*> reloaded = FinishLoads();
-        std::erase_if(clips, [&](const std::shared_ptr<Clip>& c) {
-            return std::find(reloaded.begin(), reloaded.end(), c.get()) != reloaded.end();
-        });
-        for (auto& c : clips)
-            if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
-        for (auto& c : clips)
-            if (!c->removed) c->Advance(c == root_ ? loop_ : true);
-        Settle();
     }
     bool IsPlaying() const override { return root_->Playing(); }
     void Play() override {
         EnsureStarted();
         root_->Play();
+        PauseStreams();
     }
     void Stop() override {
         EnsureStarted();
         root_->Stop();
+        PauseStreams();
     }
     void Rewind() override {
         EnsureStarted();
@@ -406,14 +401,17 @@ public:
         QueueEvent(clip, avm1::ClipEvent::Load);
     }
     void FrameSound(Clip* clip, const FrameCommand& c) override {
-        const void* owner = clip == root_.get() ? nullptr : clip;
-        if (c.kind == FrameCommand::Kind::StartSound)
+        const void* owner = SoundOwner(clip);
+        if (c.kind == FrameCommand::Kind::StartSound) {
             sounds_.Play(c.sound, owner);
-        else
-            sounds_.StreamBlock(clip->Timeline(), c.sound.block, owner);
+        } else if (!sounds_.StreamCovers(owner, clip->Timeline(), clip->CurrentFrame())) {
+            sounds_.StartStream(clip->SharedTimeline(), clip->CurrentFrame(), owner, info_.frameRate);
+            sounds_.mixer.PauseStream(owner, !clip->Playing());
+        }
     }
+    void TimelineJumped(Clip* clip) override { sounds_.StopStream(SoundOwner(clip)); }
     void ClipRemoved(Clip* clip) override {
-        sounds_.mixer.StopStream(clip);
+        sounds_.StopStream(SoundOwner(clip));
         if (clip->scriptObject) clip->scriptObject->RememberPath();
         if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
     }
@@ -654,6 +652,38 @@ private:
         return reloaded;
     }
 
+    // One frame: due intervals, then every clip's enterFrame event and
+    // timeline, newest clip first as the player's execution list runs
+    // them; clips placed during the frame start with their own events.
+    void RunFrame() {
+        sounds_.FrameRan();
+        vm_.BeginStep();
+        if (resized_) {
+            resized_ = false;
+            vm_.Broadcast(vm_.stageObject, "onResize");
+        }
+        vm_.RunTimers();
+        std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
+        // A clip given another movie shows that movie's first frame on this one.
+        const std::vector<Clip*> reloaded = FinishLoads();
+        std::erase_if(clips, [&](const std::shared_ptr<Clip>& c) {
+            return std::find(reloaded.begin(), reloaded.end(), c.get()) != reloaded.end();
+        });
+        for (auto& c : clips)
+            if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
+        for (auto& c : clips)
+            if (!c->removed) c->Advance(c == root_ ? loop_ : true);
+        Settle();
+    }
+
+    // A stream sound plays while its timeline plays and waits while it is stopped.
+    void PauseStreams() {
+        for (const void* owner : sounds_.StreamOwners()) {
+            const Clip* clip = owner ? static_cast<const Clip*>(owner) : root_.get();
+            sounds_.mixer.PauseStream(owner, !clip->Playing());
+        }
+    }
+
     // The key of a clip's sounds in the mixer; the root's are the movie's.
     const void* SoundOwner(avm1::ScriptTarget* t) const {
         return !t || t == root_.get() ? nullptr : static_cast<const void*>(static_cast<Clip*>(t));
@@ -720,6 +750,7 @@ private:
                 vm_.RunBlock(p.actions, p.clip.get());
         }
         fields_.SyncBindings(root_.get());
+        PauseStreams();
         running_ = false;
         retired_.clear();
         vm_.Collect();

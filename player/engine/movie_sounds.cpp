@@ -1,5 +1,7 @@
 #include "engine/movie_sounds.h"
 
+#include <algorithm>
+
 namespace axplayer {
 
 namespace {
@@ -45,21 +47,74 @@ void MovieSounds::Play(const SoundCommand& c, const void* owner) {
     if (auto pcm = Decoded(id)) mixer.Start(pcm, *c.info, owner, id);
 }
 
-void MovieSounds::StreamBlock(const TimelineDef& timeline, std::span<const uint8_t> block, const void* owner) {
-    if (!timeline.streamHead) {
+void MovieSounds::StartStream(std::shared_ptr<const TimelineDef> timeline, uint32_t frame, const void* owner,
+                              double frameRate) {
+    if (!timeline->streamHead) {
         ReportOnce("sound: a stream block without SoundStreamHead");
         return;
     }
+    streams_.insert_or_assign(owner, Stream{timeline.get(), frame, frame, StreamSync(frameRate), nextSerial_++});
+    mixer.StartStream(owner, [this, owner, timeline](PcmSound& block) { return NextBlock(owner, *timeline, block); });
+}
+
+void MovieSounds::StopStream(const void* owner) {
+    streams_.erase(owner);
+    mixer.StopStream(owner);
+}
+
+bool MovieSounds::StreamCovers(const void* owner, const TimelineDef& timeline, uint32_t frame) const {
+    auto it = streams_.find(owner);
+    return it != streams_.end() && it->second.timeline == &timeline && frame >= it->second.firstFrame &&
+           frame < it->second.nextFrame;
+}
+
+std::vector<const void*> MovieSounds::StreamOwners() const {
+    std::vector<const void*> owners;
+    for (const auto& [owner, stream] : streams_) owners.push_back(owner);
+    return owners;
+}
+
+void MovieSounds::FrameRan() {
+    for (auto& [owner, stream] : streams_)
+        if (mixer.StreamPlaying(owner)) stream.sync.Ran(1);
+}
+
+StreamSync* MovieSounds::PacingStream(uint64_t heardFrames, uint64_t& streamHeard) {
+    Stream* first = nullptr;
+    const void* firstOwner = nullptr;
+    for (auto& [owner, stream] : streams_) {
+        if (!mixer.StreamPlaying(owner) || (first && first->serial < stream.serial)) continue;
+        first = &stream;
+        firstOwner = owner;
+    }
+    if (!first) return nullptr;
+    streamHeard = mixer.StreamHeard(firstOwner, heardFrames);
+    return &first->sync;
+}
+
+bool MovieSounds::NextBlock(const void* owner, const TimelineDef& timeline, PcmSound& out) {
+    auto it = streams_.find(owner);
+    if (it == streams_.end() || it->second.timeline != &timeline) return false;
+    uint32_t& frame = it->second.nextFrame;
+    if (frame >= timeline.frames.size()) return false;
+    const auto& commands = timeline.frames[frame];
+    auto block = std::find_if(commands.begin(), commands.end(),
+                              [](const FrameCommand& c) { return c.kind == FrameCommand::Kind::StreamBlock; });
+    if (block == commands.end()) return false;
+    ++frame;
     SoundDef format = timeline.streamHead->format;
     // MP3 blocks open with their sample count, then the seek field DecodeSound expects.
-    if (format.format == SoundFormat::Mp3) block = block.size() >= 2 ? block.subspan(2) : block.subspan(0, 0);
-    format.data = block;
+    std::span<const uint8_t> data = block->sound.block;
+    if (format.format == SoundFormat::Mp3) data = data.size() >= 2 ? data.subspan(2) : data.subspan(0, 0);
+    format.data = data;
     try {
         // Stream samples are played and dropped, not kept: each block has a budget of its own.
         MemoryBudget blockBudget(kMaxBlockBytes);
-        mixer.Stream(owner, DecodeSound(format, blockBudget));
+        out = DecodeSound(format, blockBudget);
+        return true;
     } catch (const SwfError& e) {
         ReportOnce(std::string("sound stream: ") + e.what());
+        return false;
     }
 }
 

@@ -1,5 +1,6 @@
 // Sounds: decoding each format, the mixer's resampling, loops, envelopes and
-// stops, and sounds started by the timeline as the control hears them.
+// stops, sounds started by the timeline as the control hears them, and
+// stream sounds pacing their timeline.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/player_diagnostics.h"
 #include "engine/sound_mixer.h"
+#include "engine/stream_sync.h"
 #include "swf/sound.h"
 #include "test_support.h"
 
@@ -251,6 +253,122 @@ TEST(SoundObject, PlaysAnExportedSoundAndCallsBackWhenDone) {
     EXPECT_EQ(out[2 * 4500], 0);
     player->Tick();
     EXPECT_EQ(traces, (std::vector<std::string>{"100", "done"}));
+}
+
+// At 12 frames a second a frame lasts 3675 samples; a frame is due a
+// quarter of a frame before the sound reaches it.
+TEST(StreamSync, FramesFollowTheSoundsClock) {
+    constexpr uint64_t kFrame = 3675;
+    struct Case {
+        uint64_t framesRun, heard;
+        uint32_t due;
+    } cases[] = {
+        {0, 0, 0},                       // the first frame shows while its block plays
+        {0, kFrame - kFrame / 4 - 1, 0}, // not yet
+        {0, kFrame - kFrame / 4, 1},     // the tick came a little early
+        {0, kFrame * 3 + kFrame / 2, 3}, // behind: three frames run, two of them not drawn
+        {5, kFrame * 2, 0},              // ahead: waits for the sound
+        {5, kFrame * 5, 0},              // in step
+        {5, kFrame * 6, 1},
+    };
+    for (const Case& c : cases) {
+        StreamSync sync(12);
+        sync.Ran(uint32_t(c.framesRun));
+        StreamSync::Step step = sync.Due(c.heard);
+        EXPECT_EQ(step.frames, c.due) << c.framesRun << " frames run, " << c.heard << " samples heard";
+        EXPECT_EQ(step.draw, c.due > 0);
+    }
+}
+
+constexpr uint32_t kBlockFrames = 3675; // a frame of 44.1 kHz sound at 12 frames a second
+
+// Ten frames, each tracing its number; frames 0 to 7 carry a block of the
+// stream whose samples all hold 1000 * (frame + 1), frames 8 and 9 none.
+swfgen::Movie StreamMovie() {
+    swfgen::Movie m(10, 10, 12);
+    m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
+    for (int frame = 0; frame < 10; ++frame) {
+        if (frame < 8) {
+            std::vector<uint8_t> block;
+            auto v = uint16_t(1000 * (frame + 1));
+            for (uint32_t i = 0; i < kBlockFrames; ++i) block.insert(block.end(), {uint8_t(v), uint8_t(v >> 8)});
+            m.SoundStreamBlock(block);
+        }
+        m.Script("Push \"f" + std::to_string(frame) + "\"\nTrace");
+        m.ShowFrame();
+    }
+    return m;
+}
+
+// A player of StreamMovie whose listener hears what the test says.
+struct StreamPlayer {
+    StreamPlayer() : player(test::Load(StreamMovie())) {
+        player->HeardFrames = [this] { return std::optional<uint64_t>(heard); };
+        player->OnTrace = [this](const std::string& t) { traces.push_back(t); };
+    }
+    // The left channel of the next `frames` mixed frames.
+    std::vector<int16_t> Mix(size_t frames) {
+        std::vector<int16_t> out(2 * frames);
+        player->MixAudio(out.data(), frames);
+        std::vector<int16_t> left;
+        for (size_t f = 0; f < frames; ++f) left.push_back(out[2 * f]);
+        return left;
+    }
+    std::unique_ptr<MoviePlayer> player;
+    uint64_t heard = 0;
+    std::vector<std::string> traces;
+};
+
+TEST(StreamSound, TheTimelineFollowsTheSoundUntilItEnds) {
+    StreamPlayer s;
+    s.player->Tick(); // frame 0 starts the stream
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 0u) << "ran ahead of a sound not yet heard";
+
+    // The stream's blocks are taken ahead of the timeline, without gaps.
+    std::vector<int16_t> left = s.Mix(3 * kBlockFrames);
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(left[frame * kBlockFrames], 1000 * int(frame + 1));
+        EXPECT_EQ(left[frame * kBlockFrames + kBlockFrames - 1], 1000 * int(frame + 1));
+    }
+    s.heard = kBlockFrames; // two frames of it still queued
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 1u);
+
+    s.heard = 3 * kBlockFrames + 100; // behind: frame 2 runs undrawn, then frame 3
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 3u);
+    EXPECT_EQ(s.traces, (std::vector<std::string>{"f0", "f1", "f2", "f3"}));
+
+    // Played out (its last block is frame 7's): one frame a tick again.
+    left = s.Mix(6 * kBlockFrames);
+    EXPECT_EQ(left[5 * kBlockFrames - 1], 8000);
+    EXPECT_EQ(left[5 * kBlockFrames], 0);
+    s.heard = 9 * kBlockFrames;
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 4u);
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 5u);
+}
+
+TEST(StreamSound, GotoStartsAtThatFramesBlockAndStopPausesIt) {
+    StreamPlayer s;
+    s.player->Tick();
+    s.Mix(100);
+    s.player->GotoFrame(5);
+    EXPECT_EQ(s.Mix(1)[0], 6000);
+
+    s.player->Stop();
+    for (int16_t v : s.Mix(500)) ASSERT_EQ(v, 0);
+    s.player->Play();
+    // Resumed where it paused: the rest of frame 5's block, then frame 6's.
+    std::vector<int16_t> left = s.Mix(kBlockFrames);
+    EXPECT_EQ(left[kBlockFrames - 2], 6000);
+    EXPECT_EQ(left[kBlockFrames - 1], 7000);
+
+    // A jump to a frame without a block ends the stream.
+    s.player->GotoFrame(8);
+    for (int16_t v : s.Mix(100)) ASSERT_EQ(v, 0);
 }
 
 } // namespace
