@@ -35,6 +35,18 @@ void WaveOutAudio::Close() {
     device_ = nullptr;
 }
 
+std::optional<uint64_t> WaveOutAudio::HeardFrames() {
+    if (failed_) return std::nullopt;
+    if (!device_) return 0; // opened with the first block mixed
+    MMTIME time = {};
+    time.wType = TIME_SAMPLES;
+    if (::waveOutGetPosition(device_, &time, sizeof(time)) != MMSYSERR_NOERROR || time.wType != TIME_SAMPLES)
+        return std::nullopt;
+    if (time.u.sample < lastPosition_) ++positionWraps_;
+    lastPosition_ = time.u.sample;
+    return positionWraps_ << 32 | time.u.sample;
+}
+
 void WaveOutAudio::Pump(MoviePlayer& player) {
     for (Block& b : blocks_) {
         if (b.queued && !(b.header.dwFlags & WHDR_DONE)) continue;
