@@ -388,10 +388,12 @@ void Clip::JumpTo(uint32_t frame) {
         else if (obj->kind == Kind::Button)
             static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
     }
-    // A stream sound starts again at the block of the frame jumped to.
+    // The frame jumped to plays its sounds: event sounds start, and a stream
+    // starts again at its block.
     if (!removed && frame < timeline_->frames.size())
         for (const FrameCommand& c : timeline_->frames[frame])
-            if (c.kind == FrameCommand::Kind::StreamBlock) stage_.FrameSound(this, c);
+            if (c.kind == FrameCommand::Kind::StartSound || c.kind == FrameCommand::Kind::StreamBlock)
+                stage_.FrameSound(this, c);
     stage_.MarkDirty();
 }
 

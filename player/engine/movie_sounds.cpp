@@ -53,7 +53,15 @@ void MovieSounds::StartStream(std::shared_ptr<const TimelineDef> timeline, uint3
         ReportOnce("sound: a stream block without SoundStreamHead");
         return;
     }
-    streams_.insert_or_assign(owner, Stream{timeline.get(), frame, frame, StreamSync(frameRate), nextSerial_++});
+    std::shared_ptr<Mp3Stream> mp3;
+    try {
+        if (timeline->streamHead->format.format == SoundFormat::Mp3) mp3 = std::make_shared<Mp3Stream>();
+    } catch (const SwfError& e) {
+        ReportOnce(std::string("sound stream: ") + e.what());
+        return;
+    }
+    streams_.insert_or_assign(
+        owner, Stream{timeline.get(), frame, frame, StreamSync(frameRate), nextSerial_++, std::move(mp3)});
     mixer.StartStream(owner, [this, owner, timeline](PcmSound& block) { return NextBlock(owner, *timeline, block); });
 }
 
@@ -103,14 +111,18 @@ bool MovieSounds::NextBlock(const void* owner, const TimelineDef& timeline, PcmS
     if (block == commands.end()) return false;
     ++frame;
     SoundDef format = timeline.streamHead->format;
-    // MP3 blocks open with their sample count, then the seek field DecodeSound expects.
-    std::span<const uint8_t> data = block->sound.block;
-    if (format.format == SoundFormat::Mp3) data = data.size() >= 2 ? data.subspan(2) : data.subspan(0, 0);
-    format.data = data;
+    format.data = block->sound.block;
     try {
         // Stream samples are played and dropped, not kept: each block has a budget of its own.
         MemoryBudget blockBudget(kMaxBlockBytes);
-        out = DecodeSound(format, blockBudget);
+        if (Mp3Stream* mp3 = it->second.mp3.get()) {
+            // An MP3 block opens with its sample count and seek samples.
+            out.rate = format.rate;
+            out.channels = format.stereo ? 2 : 1;
+            mp3->Decode(format.data.size() >= 4 ? format.data.subspan(4) : format.data.subspan(0, 0), out, blockBudget);
+        } else {
+            out = DecodeSound(format, blockBudget);
+        }
         return true;
     } catch (const SwfError& e) {
         ReportOnce(std::string("sound stream: ") + e.what());

@@ -54,6 +54,7 @@ private:
         uint32_t firstFrame = 0, nextFrame = 0; // the blocks taken so far
         StreamSync sync;
         uint64_t serial = 0;
+        std::shared_ptr<Mp3Stream> mp3; // the decoder of an MP3 stream's blocks
     };
 
     const MovieDef& def_;

@@ -187,6 +187,29 @@ TEST(SoundMixer, TimelineSoundsReachTheControlAndStopTagsStopThem) {
     for (int16_t s : out) ASSERT_EQ(s, 0);
 }
 
+// Coming back to a frame by a loop or a goto plays its event sound again.
+TEST(SoundMixer, FramesReachedByJumpsPlayTheirSounds) {
+    swfgen::Movie m(10, 10);
+    uint16_t id = m.DefineSoundData(3, 44100, true, false, 441, Sine16(441, 100, 8000));
+    m.StartSound(id).ShowFrame();
+    m.ShowFrame();
+    for (bool byGoto : {false, true}) {
+        auto player = test::Load(m);
+        player->SetLoop(!byGoto);
+        std::vector<int16_t> out(2 * 1000);
+        player->Tick();
+        ASSERT_TRUE(player->MixAudio(out.data(), 1000));
+        player->Tick(); // frame 1; the sound has played out
+        ASSERT_FALSE(player->MixAudio(out.data(), 1000));
+        if (byGoto)
+            player->GotoFrame(0);
+        else
+            player->Tick();
+        EXPECT_EQ(player->CurrentFrame(), 0u);
+        EXPECT_TRUE(player->MixAudio(out.data(), 1000)) << (byGoto ? "goto" : "loop");
+    }
+}
+
 TEST(SoundMixer, UnplayableSoundsAreReportedOnce) {
     swfgen::Movie m(10, 10);
     uint16_t id = m.DefineSoundData(6, 22050, true, false, 0xFFFFFFFF, {1, 2, 3});
@@ -369,6 +392,27 @@ TEST(StreamSound, GotoStartsAtThatFramesBlockAndStopPausesIt) {
     // A jump to a frame without a block ends the stream.
     s.player->GotoFrame(8);
     for (int16_t v : s.Mix(100)) ASSERT_EQ(v, 0);
+}
+
+// Four MP3 frames in two blocks, the second frame cut between them: one
+// decoder takes the stream, so the cut frame plays whole.
+TEST(StreamSound, Mp3FramesCutBetweenBlocksPlayWhole) {
+    std::vector<uint8_t> frames = SilentMp3(4);
+    const size_t cut = 417 + 200;
+    swfgen::Movie m(10, 10, 12);
+    m.SoundStreamHead(2, 44100, true, false, 2 * 1152);
+    for (auto [from, to] : {std::pair<size_t, size_t>{0, cut}, {cut, frames.size()}}) {
+        std::vector<uint8_t> block = {0, 0, 0, 0}; // sample count, seek samples
+        block.insert(block.end(), frames.begin() + ptrdiff_t(from), frames.begin() + ptrdiff_t(to));
+        m.SoundStreamBlock(block).ShowFrame();
+    }
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 1152);
+    size_t mixed = 0;
+    while (mixed < 10 && player->MixAudio(out.data(), 1152)) ++mixed;
+    EXPECT_EQ(mixed, 4u) << "frames of 1152 samples played";
+    EXPECT_TRUE(Diagnose(*player).problems.empty());
 }
 
 } // namespace
