@@ -142,7 +142,7 @@ Value GetTransform(Vm& vm, const Value& self, std::span<const Value>) {
 }
 
 Value Position(Vm& vm, const Value& self, std::span<const Value>) {
-    return Value::Number(std::floor(vm.host.SoundPositionMs(OwnerOf(vm, self))));
+    return Value::Number(std::floor(vm.host.SoundPositionMs(OwnerOf(vm, self), LinkageOf(vm, self))));
 }
 
 Value Duration(Vm& vm, const Value& self, std::span<const Value>) {

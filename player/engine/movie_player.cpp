@@ -537,7 +537,9 @@ public:
     void SetSoundMix(avm1::ScriptTarget* owner, const avm1::SoundMix& m) override {
         sounds_.mixer.TransformOf(SoundOwner(owner)) = {m.volume, m.ll, m.lr, m.rl, m.rr};
     }
-    double SoundPositionMs(avm1::ScriptTarget* owner) override { return sounds_.mixer.PositionMs(SoundOwner(owner)); }
+    double SoundPositionMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
+        return sounds_.mixer.PositionMs(SoundOwner(owner), linkage.empty() ? 0 : sounds_.SoundNamed(linkage));
+    }
     double SoundDurationMs(const std::string& linkage) override {
         uint16_t id = sounds_.SoundNamed(linkage);
         auto pcm = id ? sounds_.Decoded(id) : nullptr;

@@ -30,18 +30,32 @@ bool SoundMixer::IsPlaying(uint16_t soundId) const {
     return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.soundId == soundId; });
 }
 
+void SoundMixer::Remember(const Channel& c) {
+    lastPositions_[{c.owner, c.soundId}] = ChannelMs(c);
+    lastPositions_[{c.owner, 0}] = ChannelMs(c);
+}
+
 void SoundMixer::StopSound(uint16_t soundId) {
-    std::erase_if(channels_, [&](const Channel& c) { return c.soundId == soundId; });
+    std::erase_if(channels_, [&](const Channel& c) {
+        if (c.soundId != soundId) return false;
+        Remember(c);
+        return true;
+    });
 }
 
 void SoundMixer::StopOwner(const void* owner) {
-    std::erase_if(channels_, [&](const Channel& c) { return c.owner == owner; });
+    std::erase_if(channels_, [&](const Channel& c) {
+        if (c.owner != owner) return false;
+        Remember(c);
+        return true;
+    });
     streams_.erase(owner);
 }
 
 void SoundMixer::StopStream(const void* owner) { streams_.erase(owner); }
 
 void SoundMixer::StopAll() {
+    for (const Channel& c : channels_) Remember(c);
     channels_.clear();
     streams_.clear();
 }
@@ -96,10 +110,11 @@ bool SoundMixer::Fill(StreamChannel& s) {
     return s.position < double(s.pcm.Frames());
 }
 
-double SoundMixer::PositionMs(const void* owner) const {
+double SoundMixer::PositionMs(const void* owner, uint16_t soundId) const {
     for (auto it = channels_.rbegin(); it != channels_.rend(); ++it)
-        if (it->owner == owner) return (it->position - it->begin) * 1000.0 / it->pcm->rate;
-    return 0;
+        if (it->owner == owner && (!soundId || it->soundId == soundId)) return ChannelMs(*it);
+    auto last = lastPositions_.find({owner, soundId});
+    return last != lastPositions_.end() ? last->second : 0;
 }
 
 void SoundMixer::Sample(const PcmSound& pcm, double position, double end, double wrapTo, double& left, double& right) {
@@ -172,6 +187,8 @@ void SoundMixer::Mix(std::span<int16_t> out) {
             ++c.played;
         }
         if (finished) {
+            c.position = c.end;
+            Remember(c);
             if (c.onComplete) completed.push_back(std::move(c.onComplete));
             it = channels_.erase(it);
         } else {

@@ -50,8 +50,9 @@ public:
     uint64_t StreamHeard(const void* owner, uint64_t heardFrames) const;
     // Output frames Mix has produced so far.
     uint64_t MixedFrames() const { return mixedFrames_; }
-    // Milliseconds the owner's newest event sound has played.
-    double PositionMs(const void* owner) const;
+    // Milliseconds the owner's newest event sound of `soundId` (0: of any)
+    // has played; once it has stopped or ended, where it was then.
+    double PositionMs(const void* owner, uint16_t soundId) const;
 
     SoundTransform& TransformOf(const void* owner) { return transforms_[owner]; }
     // Anything to play?
@@ -88,10 +89,14 @@ private:
     static void Sample(const PcmSound& pcm, double position, double end, double wrapTo, double& left, double& right);
     void Envelope(const Channel& c, double& left, double& right) const;
     void Place(double left, double right, const void* owner, float* out) const;
+    static double ChannelMs(const Channel& c) { return (c.position - c.begin) * 1000.0 / c.pcm->rate; }
+    // Keeps where a channel that goes was, for PositionMs.
+    void Remember(const Channel& c);
 
     std::vector<Channel> channels_;
     std::map<const void*, StreamChannel> streams_;
     std::map<const void*, SoundTransform> transforms_;
+    std::map<std::pair<const void*, uint16_t>, double> lastPositions_; // by owner and sound
     int nextChannel_ = 1;
     uint64_t mixedFrames_ = 0;
 };

@@ -278,6 +278,35 @@ TEST(SoundObject, PlaysAnExportedSoundAndCallsBackWhenDone) {
     EXPECT_EQ(traces, (std::vector<std::string>{"100", "done"}));
 }
 
+// `name` = new Sound() playing the sound exported as `linkage`.
+std::string StartedSound(const std::string& name, const std::string& linkage) {
+    return "Push \"" + name + "\", 0, \"Sound\"\nNewObject\nSetVariable\n" + //
+           "Push \"" + linkage + "\", 1, \"" + name + "\"\nGetVariable\nPush \"attachSound\"\nCallMethod\nPop\n" +
+           "Push 0, \"" + name + "\"\nGetVariable\nPush \"start\"\nCallMethod\nPop\n";
+}
+
+// Each Sound object tells its own sound's position, and keeps it once the
+// sound has ended (its duration) or been stopped (where it stopped).
+TEST(SoundObject, PositionIsTheSoundsOwnAndOutlastsIt) {
+    swfgen::Movie m(10, 10);
+    m.Export(m.DefineSoundData(3, 44100, true, false, 22050, Sine16(22050, 100, 8000)), "long");
+    m.Export(m.DefineSoundData(3, 44100, true, false, 2205, Sine16(2205, 100, 8000)), "short");
+    m.Script(StartedSound("s1", "long") + StartedSound("s2", "short") + "Stop");
+    m.ShowFrame();
+    m.FrameLabel("halt");
+    m.Script("Push 0, \"s1\"\nGetVariable\nPush \"stop\"\nCallMethod\nPop");
+    m.ShowFrame();
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 4410);
+    player->MixAudio(out.data(), 4410); // 100 ms
+    EXPECT_EQ(player->GetVariable("s1.position"), "100");
+    EXPECT_EQ(player->GetVariable("s2.position"), "50");
+    player->CallLabel("/", "halt");
+    player->MixAudio(out.data(), 4410);
+    EXPECT_EQ(player->GetVariable("s1.position"), "100");
+}
+
 // At 12 frames a second a frame lasts 3675 samples; a frame is due a
 // quarter of a frame before the sound reaches it.
 TEST(StreamSync, FramesFollowTheSoundsClock) {
