@@ -204,7 +204,7 @@ public:
     // Where the owner's sound of `linkage` (empty: its newest sound) is
     // playing, or was when it stopped or ended.
     virtual double SoundPositionMs(ScriptTarget* owner, const std::string& linkage) = 0;
-    virtual double SoundDurationMs(const std::string& linkage) = 0;
+    virtual double SoundDurationMs(ScriptTarget* owner, const std::string& linkage) = 0;
 };
 
 // Splits "a/b:c", "a.b.c", "/:c" into the clip part and the variable name.

@@ -147,7 +147,7 @@ Value Position(Vm& vm, const Value& self, std::span<const Value>) {
 
 Value Duration(Vm& vm, const Value& self, std::span<const Value>) {
     std::string linkage = LinkageOf(vm, self);
-    return linkage.empty() ? Value() : Value::Number(std::floor(vm.host.SoundDurationMs(linkage)));
+    return linkage.empty() ? Value() : Value::Number(std::floor(vm.host.SoundDurationMs(OwnerOf(vm, self), linkage)));
 }
 
 } // namespace

@@ -403,7 +403,7 @@ public:
     void FrameSound(Clip* clip, const FrameCommand& c) override {
         const void* owner = SoundOwner(clip);
         if (c.kind == FrameCommand::Kind::StartSound) {
-            sounds_.Play(c.sound, owner);
+            sounds_.Play(clip->Definitions(), c.sound, owner);
         } else if (!sounds_.StreamCovers(owner, clip->Timeline(), clip->CurrentFrame())) {
             sounds_.StartStream(clip->SharedTimeline(), clip->CurrentFrame(), owner, info_.frameRate);
             sounds_.mixer.PauseStream(owner, !clip->Playing());
@@ -513,8 +513,9 @@ public:
     bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
     bool StartSound(avm1::ScriptTarget* owner, const std::string& linkage, double offsetSeconds, int loops,
                     std::function<void()> onComplete) override {
-        uint16_t id = sounds_.SoundNamed(linkage);
-        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+        const MovieDef& movie = SoundMovie(owner);
+        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
+        auto pcm = id ? sounds_.Decoded(movie, id) : nullptr;
         if (!pcm) return false;
         SoundInfo info;
         info.loops = uint16_t(loops);
@@ -524,7 +525,7 @@ public:
     }
     void StopSound(avm1::ScriptTarget* owner, const std::string& linkage) override {
         if (!linkage.empty())
-            sounds_.mixer.StopSound(sounds_.SoundNamed(linkage));
+            sounds_.mixer.StopSound(MovieSounds::SoundNamed(SoundMovie(owner), linkage));
         else if (SoundOwner(owner))
             sounds_.mixer.StopOwner(SoundOwner(owner));
         else
@@ -538,11 +539,13 @@ public:
         sounds_.mixer.TransformOf(SoundOwner(owner)) = {m.volume, m.ll, m.lr, m.rl, m.rr};
     }
     double SoundPositionMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
-        return sounds_.mixer.PositionMs(SoundOwner(owner), linkage.empty() ? 0 : sounds_.SoundNamed(linkage));
+        return sounds_.mixer.PositionMs(SoundOwner(owner),
+                                        linkage.empty() ? 0 : MovieSounds::SoundNamed(SoundMovie(owner), linkage));
     }
-    double SoundDurationMs(const std::string& linkage) override {
-        uint16_t id = sounds_.SoundNamed(linkage);
-        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+    double SoundDurationMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
+        const MovieDef& movie = SoundMovie(owner);
+        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
+        auto pcm = id ? sounds_.Decoded(movie, id) : nullptr;
         return pcm && pcm->rate ? double(pcm->Frames()) * 1000 / pcm->rate : 0;
     }
 
@@ -686,6 +689,11 @@ private:
         }
     }
 
+    // The movie whose library a Sound object of `owner` draws on.
+    const MovieDef& SoundMovie(avm1::ScriptTarget* owner) const {
+        return (owner ? static_cast<Clip*>(owner) : root_.get())->Definitions();
+    }
+
     // The key of a clip's sounds in the mixer; the root's are the movie's.
     const void* SoundOwner(avm1::ScriptTarget* t) const {
         return !t || t == root_.get() ? nullptr : static_cast<const void*>(static_cast<Clip*>(t));
@@ -803,13 +811,14 @@ private:
 
     void Fire(ButtonObject& b, uint8_t condition) {
         // DefineButtonSound's four sounds: roll out, roll over, press, release.
-        if (auto it = def_->buttonSounds.find(b.characterId); it != def_->buttonSounds.end()) {
+        const MovieDef& movie = b.Definitions();
+        if (auto it = movie.buttonSounds.find(b.characterId); it != movie.buttonSounds.end()) {
             int which = condition == cond::OverUpToIdle       ? 0
                         : condition == cond::IdleToOverUp     ? 1
                         : condition == cond::OverUpToOverDown ? 2
                         : condition == cond::OverDownToOverUp ? 3
                                                               : -1;
-            if (which >= 0) sounds_.Play(it->second[size_t(which)], nullptr);
+            if (which >= 0) sounds_.Play(movie, it->second[size_t(which)], nullptr);
         }
         if (!b.parent) return;
         for (const ButtonAction& a : b.button->actions)
@@ -976,7 +985,7 @@ private:
     };
     std::map<const MovieDef*, LoadedBitmaps> loadedBitmaps_;
     const MovieDef* drawnMovie_ = nullptr;
-    MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
+    MovieSounds sounds_{budget_, [this](const std::string& p) { AddProblem(p); }};
     TextFieldHost fields_{vm_};
     TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
 

@@ -12,39 +12,41 @@ void MovieSounds::ReportOnce(const std::string& problem) {
     if (reported_.insert(problem).second && report_) report_(problem);
 }
 
-std::shared_ptr<const PcmSound> MovieSounds::Decoded(uint16_t soundId) {
-    if (auto it = decoded_.find(soundId); it != decoded_.end()) return it->second;
-    auto it = def_.dictionary.find(soundId);
-    if (it == def_.dictionary.end() || it->second.kind != Character::Kind::Sound) {
+std::shared_ptr<const PcmSound> MovieSounds::Decoded(const MovieDef& movie, uint16_t soundId) {
+    auto it = movie.dictionary.find(soundId);
+    if (it == movie.dictionary.end() || it->second.kind != Character::Kind::Sound || !it->second.sound) {
         ReportOnce("sound: " + std::to_string(soundId) + " is not a sound");
-        return decoded_[soundId] = nullptr;
+        return nullptr;
     }
+    const std::shared_ptr<const SoundDef>& def = it->second.sound;
+    if (auto known = decoded_.find(def.get()); known != decoded_.end()) return known->second.pcm;
+    DecodedSound& entry = decoded_[def.get()] = {def, nullptr};
     try {
-        return decoded_[soundId] = std::make_shared<PcmSound>(DecodeSound(*it->second.sound, budget_));
+        entry.pcm = std::make_shared<PcmSound>(DecodeSound(*def, budget_));
     } catch (const SwfError& e) {
         ReportOnce("sound " + std::to_string(soundId) + ": " + e.what());
-        return decoded_[soundId] = nullptr;
     }
+    return entry.pcm;
 }
 
-uint16_t MovieSounds::SoundNamed(const std::string& linkage) const {
-    for (const auto& [name, id] : def_.exports) {
+uint16_t MovieSounds::SoundNamed(const MovieDef& movie, const std::string& linkage) {
+    for (const auto& [name, id] : movie.exports) {
         if (AsciiLowerCase(name) != AsciiLowerCase(linkage)) continue;
-        auto it = def_.dictionary.find(id);
-        if (it != def_.dictionary.end() && it->second.kind == Character::Kind::Sound) return id;
+        auto it = movie.dictionary.find(id);
+        if (it != movie.dictionary.end() && it->second.kind == Character::Kind::Sound) return id;
     }
     return 0;
 }
 
-void MovieSounds::Play(const SoundCommand& c, const void* owner) {
-    uint16_t id = c.className.empty() ? c.soundId : SoundNamed(c.className);
+void MovieSounds::Play(const MovieDef& movie, const SoundCommand& c, const void* owner) {
+    uint16_t id = c.className.empty() ? c.soundId : SoundNamed(movie, c.className);
     if (!id || !c.info) return;
     if (c.info->syncStop) {
         mixer.StopSound(id);
         return;
     }
     if (c.info->noMultiple && mixer.IsPlaying(id)) return;
-    if (auto pcm = Decoded(id)) mixer.Start(pcm, *c.info, owner, id);
+    if (auto pcm = Decoded(movie, id)) mixer.Start(pcm, *c.info, owner, id);
 }
 
 void MovieSounds::StartStream(std::shared_ptr<const TimelineDef> timeline, uint32_t frame, const void* owner,

@@ -17,11 +17,11 @@ namespace axplayer {
 
 class MovieSounds {
 public:
-    MovieSounds(const MovieDef& def, MemoryBudget& budget, std::function<void(const std::string&)> report)
-        : def_(def), budget_(budget), report_(std::move(report)) {}
+    MovieSounds(MemoryBudget& budget, std::function<void(const std::string&)> report)
+        : budget_(budget), report_(std::move(report)) {}
 
-    // A StartSound(2) command for `owner`.
-    void Play(const SoundCommand& c, const void* owner);
+    // A StartSound(2) command of `movie` (the movie loaded where it plays) for `owner`.
+    void Play(const MovieDef& movie, const SoundCommand& c, const void* owner);
     // The owner's stream sound from the block of `timeline`'s `frame` on,
     // paced at `frameRate`; it ends at the first frame without a block.
     void StartStream(std::shared_ptr<const TimelineDef> timeline, uint32_t frame, const void* owner, double frameRate);
@@ -37,10 +37,10 @@ public:
     // playing), with the samples of it heard when `heardFrames` of the mix
     // have been; null when none plays.
     StreamSync* PacingStream(uint64_t heardFrames, uint64_t& streamHeard);
-    // The decoded sound of a DefineSound id, or null (reported).
-    std::shared_ptr<const PcmSound> Decoded(uint16_t soundId);
-    // The id a linkage name exports, if it is a sound.
-    uint16_t SoundNamed(const std::string& linkage) const;
+    // The decoded sound of one of `movie`'s DefineSound ids, or null (reported).
+    std::shared_ptr<const PcmSound> Decoded(const MovieDef& movie, uint16_t soundId);
+    // The id a linkage name exports in `movie`, if it is a sound.
+    static uint16_t SoundNamed(const MovieDef& movie, const std::string& linkage);
 
     SoundMixer mixer;
 
@@ -57,10 +57,15 @@ private:
         std::shared_ptr<Mp3Stream> mp3; // the decoder of an MP3 stream's blocks
     };
 
-    const MovieDef& def_;
     MemoryBudget& budget_;
     std::function<void(const std::string&)> report_;
-    std::map<uint16_t, std::shared_ptr<const PcmSound>> decoded_;
+    // By the DefineSound, which the entry keeps: a movie loaded later
+    // cannot reuse its address.
+    struct DecodedSound {
+        std::shared_ptr<const SoundDef> def;
+        std::shared_ptr<const PcmSound> pcm;
+    };
+    std::map<const SoundDef*, DecodedSound> decoded_;
     std::set<std::string> reported_;
     std::map<const void*, Stream> streams_;
     uint64_t nextSerial_ = 0;

@@ -26,6 +26,12 @@ SoundDef Sound(SoundFormat format, std::span<const uint8_t> data, bool sixteenBi
 }
 
 // Little-endian 16-bit samples of a sine.
+std::vector<uint8_t> Constant16(size_t count, int16_t value) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {uint8_t(value), uint8_t(uint16_t(value) >> 8)});
+    return bytes;
+}
+
 std::vector<uint8_t> Sine16(size_t count, double period, double amplitude) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < count; ++i) {
@@ -210,6 +216,31 @@ TEST(SoundMixer, FramesReachedByJumpsPlayTheirSounds) {
     }
 }
 
+// A movie loaded into a clip plays the sounds of its own library, though
+// the first movie has a sound of the same id.
+TEST(SoundMixer, LoadedMoviesPlayTheirOwnSounds) {
+    swfgen::Movie inner(10, 10);
+    inner.StartSound(inner.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 3000))).ShowFrame();
+    const std::vector<uint8_t> innerBytes = inner.Bytes();
+    swfgen::Movie m(10, 10);
+    m.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 1000)); // the same id, 1
+    swfgen::Timeline holder;
+    holder.ShowFrame();
+    m.Place(1, m.DefineSprite(holder), {}, "holder");
+    m.Script("Push \"inner.swf\", \"holder\"\nGetURL2 64").ShowFrame();
+    m.ShowFrame();
+    auto player = test::Load(m);
+    player->OnReadText = [&](const std::string&, std::string& bytes) {
+        bytes.assign(innerBytes.begin(), innerBytes.end());
+        return true;
+    };
+    player->Tick();
+    player->Tick(); // the load completes; the inner movie's first frame starts its sound
+    std::vector<int16_t> out(2 * 100);
+    ASSERT_TRUE(player->MixAudio(out.data(), 100));
+    EXPECT_EQ(out[0], 3000);
+}
+
 TEST(SoundMixer, UnplayableSoundsAreReportedOnce) {
     swfgen::Movie m(10, 10);
     uint16_t id = m.DefineSoundData(6, 22050, true, false, 0xFFFFFFFF, {1, 2, 3});
@@ -340,12 +371,7 @@ swfgen::Movie StreamMovie() {
     swfgen::Movie m(10, 10, 12);
     m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
     for (int frame = 0; frame < 10; ++frame) {
-        if (frame < 8) {
-            std::vector<uint8_t> block;
-            auto v = uint16_t(1000 * (frame + 1));
-            for (uint32_t i = 0; i < kBlockFrames; ++i) block.insert(block.end(), {uint8_t(v), uint8_t(v >> 8)});
-            m.SoundStreamBlock(block);
-        }
+        if (frame < 8) m.SoundStreamBlock(Constant16(kBlockFrames, int16_t(1000 * (frame + 1))));
         m.Script("Push \"f" + std::to_string(frame) + "\"\nTrace");
         m.ShowFrame();
     }
