@@ -171,6 +171,7 @@ void InstallSoundBuiltins(Vm& vm) {
     // position and duration are read-only properties.
     p->Put("position", Value(), prop::DontEnum | prop::ReadOnly).getter = vm.NewNative(Position, "Sound.position");
     p->Put("duration", Value(), prop::DontEnum | prop::ReadOnly).getter = vm.NewNative(Duration, "Sound.duration");
+    for (const char* name : {"loadSound", "getBytesLoaded", "getBytesTotal"}) vm.Unimplemented(p, "Sound", name);
     DefineClass(vm, "Sound", Construct, p);
 }
 

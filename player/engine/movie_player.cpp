@@ -484,7 +484,7 @@ public:
     }
     void Report(const std::string& problem) override { AddProblem("actions: " + problem); }
     void ToggleQuality() override {}
-    void StopSounds() override { sounds_.mixer.StopAll(); }
+    void StopSounds() override { sounds_.StopAll(); }
     double TimeMs() override {
         if (Clock) return Clock();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
@@ -527,9 +527,9 @@ public:
         if (!linkage.empty())
             sounds_.mixer.StopSound(MovieSounds::SoundNamed(SoundMovie(owner), linkage));
         else if (SoundOwner(owner))
-            sounds_.mixer.StopOwner(SoundOwner(owner));
+            sounds_.StopOwner(SoundOwner(owner));
         else
-            sounds_.mixer.StopAll();
+            sounds_.StopAll();
     }
     avm1::SoundMix GetSoundMix(avm1::ScriptTarget* owner) override {
         const SoundTransform& t = sounds_.mixer.TransformOf(SoundOwner(owner));

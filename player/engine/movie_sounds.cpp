@@ -72,6 +72,16 @@ void MovieSounds::StopStream(const void* owner) {
     mixer.StopStream(owner);
 }
 
+void MovieSounds::StopOwner(const void* owner) {
+    streams_.erase(owner);
+    mixer.StopOwner(owner);
+}
+
+void MovieSounds::StopAll() {
+    streams_.clear();
+    mixer.StopAll();
+}
+
 bool MovieSounds::StreamCovers(const void* owner, const TimelineDef& timeline, uint32_t frame) const {
     auto it = streams_.find(owner);
     return it != streams_.end() && it->second.timeline == &timeline && frame >= it->second.firstFrame &&

@@ -26,6 +26,10 @@ public:
     // paced at `frameRate`; it ends at the first frame without a block.
     void StartStream(std::shared_ptr<const TimelineDef> timeline, uint32_t frame, const void* owner, double frameRate);
     void StopStream(const void* owner);
+    // Every sound of the owner, or of the whole movie. A stream stopped so
+    // starts again with the next block its timeline reaches.
+    void StopOwner(const void* owner);
+    void StopAll();
     // Whether the owner's stream, playing or played out, has already taken
     // the block of `timeline`'s `frame` (the timeline reaching it plays on).
     bool StreamCovers(const void* owner, const TimelineDef& timeline, uint32_t frame) const;

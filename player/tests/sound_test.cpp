@@ -367,11 +367,13 @@ constexpr uint32_t kBlockFrames = 3675; // a frame of 44.1 kHz sound at 12 frame
 
 // Ten frames, each tracing its number; frames 0 to 7 carry a block of the
 // stream whose samples all hold 1000 * (frame + 1), frames 8 and 9 none.
+// Frame 9, "quiet", stops all sounds.
 swfgen::Movie StreamMovie() {
     swfgen::Movie m(10, 10, 12);
     m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
     for (int frame = 0; frame < 10; ++frame) {
         if (frame < 8) m.SoundStreamBlock(Constant16(kBlockFrames, int16_t(1000 * (frame + 1))));
+        if (frame == 9) m.FrameLabel("quiet").Script("StopSounds");
         m.Script("Push \"f" + std::to_string(frame) + "\"\nTrace");
         m.ShowFrame();
     }
@@ -443,6 +445,13 @@ TEST(StreamSound, GotoStartsAtThatFramesBlockAndStopPausesIt) {
     std::vector<int16_t> left = s.Mix(kBlockFrames);
     EXPECT_EQ(left[kBlockFrames - 2], 6000);
     EXPECT_EQ(left[kBlockFrames - 1], 7000);
+
+    // Stopped by stopAllSounds, it starts again with the next frame's block.
+    s.player->CallLabel("/", "quiet");
+    for (int16_t v : s.Mix(100)) ASSERT_EQ(v, 0);
+    s.player->Tick();
+    ASSERT_EQ(s.player->CurrentFrame(), 6u);
+    EXPECT_EQ(s.Mix(1)[0], 7000);
 
     // A jump to a frame without a block ends the stream.
     s.player->GotoFrame(8);
