@@ -45,6 +45,9 @@ private:
     // The device counts samples in 32 bits; the wraps seen so far extend it.
     uint32_t lastPosition_ = 0;
     uint64_t positionWraps_ = 0;
+    // What HeardFrames last answered, and when (GetTickCount).
+    uint64_t heard_ = 0;
+    DWORD heardAt_ = 0;
     std::array<Block, kBlocks> blocks_;
 };
 
