@@ -404,9 +404,11 @@ public:
         const void* owner = SoundOwner(clip);
         if (c.kind == FrameCommand::Kind::StartSound) {
             sounds_.Play(clip->Definitions(), c.sound, owner);
-        } else if (!sounds_.StreamCovers(owner, clip->Timeline(), clip->CurrentFrame())) {
+        } else if (StreamClip(owner).get() != clip ||
+                   !sounds_.StreamCovers(owner, clip->Timeline(), clip->CurrentFrame())) {
             sounds_.StartStream(clip->SharedTimeline(), clip->CurrentFrame(), owner, info_.frameRate);
             sounds_.mixer.PauseStream(owner, !clip->Playing());
+            streamClips_[owner] = std::static_pointer_cast<Clip>(clip->shared_from_this());
         }
     }
     void TimelineJumped(Clip* clip) override { sounds_.StopStream(SoundOwner(clip)); }
@@ -681,12 +683,26 @@ private:
         Settle();
     }
 
-    // A stream sound plays while its timeline plays and waits while it is stopped.
+    // The clip whose stream sound has this key in the mixer, while it lives.
+    std::shared_ptr<Clip> StreamClip(const void* owner) const {
+        auto it = streamClips_.find(owner);
+        return it != streamClips_.end() ? it->second.lock() : nullptr;
+    }
+
+    // A stream sound plays while its timeline plays and waits while it is
+    // stopped; it ends with its clip (also one removed with its parent).
     void PauseStreams() {
+        std::map<const void*, std::weak_ptr<Clip>> playing;
         for (const void* owner : sounds_.StreamOwners()) {
-            const Clip* clip = owner ? static_cast<const Clip*>(owner) : root_.get();
+            std::shared_ptr<Clip> clip = StreamClip(owner);
+            if (!clip || clip->removed) {
+                sounds_.StopStream(owner);
+                continue;
+            }
             sounds_.mixer.PauseStream(owner, !clip->Playing());
+            playing.emplace(owner, clip);
         }
+        streamClips_ = std::move(playing);
     }
 
     // The movie whose library a Sound object of `owner` draws on.
@@ -986,6 +1002,7 @@ private:
     std::map<const MovieDef*, LoadedBitmaps> loadedBitmaps_;
     const MovieDef* drawnMovie_ = nullptr;
     MovieSounds sounds_{budget_, [this](const std::string& p) { AddProblem(p); }};
+    std::map<const void*, std::weak_ptr<Clip>> streamClips_; // by their key in the mixer
     TextFieldHost fields_{vm_};
     TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
 

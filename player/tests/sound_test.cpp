@@ -460,6 +460,26 @@ TEST(StreamSound, GotoStartsAtThatFramesBlockAndStopPausesIt) {
 
 // Four MP3 frames in two blocks, the second frame cut between them: one
 // decoder takes the stream, so the cut frame plays whole.
+// A stream in a clip inside another ends when the outer clip is removed.
+TEST(StreamSound, EndsWithAClipRemovedWithItsParent) {
+    swfgen::Movie m(10, 10, 12);
+    swfgen::Timeline inner;
+    inner.SoundStreamHead(3, 44100, true, false, kBlockFrames);
+    for (int frame = 0; frame < 4; ++frame) inner.SoundStreamBlock(Constant16(kBlockFrames, 500)).ShowFrame();
+    swfgen::Timeline outer;
+    outer.Place(1, m.DefineSprite(inner)).ShowFrame();
+    m.Place(1, m.DefineSprite(outer)).ShowFrame();
+    m.Remove(1).ShowFrame();
+    m.Script("Stop").ShowFrame();
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 100);
+    ASSERT_TRUE(player->MixAudio(out.data(), 100));
+    EXPECT_EQ(out[0], 500);
+    for (int tick = 0; tick < 3; ++tick) player->Tick();
+    EXPECT_FALSE(player->MixAudio(out.data(), 100));
+}
+
 TEST(StreamSound, Mp3FramesCutBetweenBlocksPlayWhole) {
     std::vector<uint8_t> frames = SilentMp3(4);
     const size_t cut = 417 + 200;
