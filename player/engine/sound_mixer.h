@@ -48,8 +48,6 @@ public:
     // `heardFrames` of everything Mix produced have been heard (the rest is
     // still queued on the way to the speaker).
     uint64_t StreamHeard(const void* owner, uint64_t heardFrames) const;
-    // Output frames Mix has produced so far.
-    uint64_t MixedFrames() const { return mixedFrames_; }
     // Milliseconds the owner's newest event sound of `soundId` (0: of any)
     // has played; once it has stopped or ended, where it was then.
     double PositionMs(const void* owner, uint16_t soundId) const;
@@ -98,7 +96,7 @@ private:
     std::map<const void*, SoundTransform> transforms_;
     std::map<std::pair<const void*, uint16_t>, double> lastPositions_; // by owner and sound
     int nextChannel_ = 1;
-    uint64_t mixedFrames_ = 0;
+    uint64_t mixedFrames_ = 0; // output frames Mix has produced
 };
 
 } // namespace axplayer
