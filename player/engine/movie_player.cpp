@@ -515,19 +515,17 @@ public:
     bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
     bool StartSound(avm1::ScriptTarget* owner, const std::string& linkage, double offsetSeconds, int loops,
                     std::function<void()> onComplete) override {
-        const MovieDef& movie = SoundMovie(owner);
-        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
-        auto pcm = id ? sounds_.Decoded(movie, id) : nullptr;
+        std::shared_ptr<const PcmSound> pcm = LinkedSound(owner, linkage);
         if (!pcm) return false;
         SoundInfo info;
         info.loops = uint16_t(loops);
         info.hasInPoint = offsetSeconds > 0;
         info.inPoint = uint32_t(std::min(offsetSeconds * SoundMixer::kRate, 4e9));
-        return sounds_.mixer.Start(pcm, info, SoundOwner(owner), id, std::move(onComplete)) != 0;
+        return sounds_.mixer.Start(pcm, info, SoundOwner(owner), std::move(onComplete)) != 0;
     }
     void StopSound(avm1::ScriptTarget* owner, const std::string& linkage) override {
         if (!linkage.empty())
-            sounds_.mixer.StopSound(MovieSounds::SoundNamed(SoundMovie(owner), linkage));
+            sounds_.mixer.StopSound(LinkedSound(owner, linkage).get());
         else if (SoundOwner(owner))
             sounds_.StopOwner(SoundOwner(owner));
         else
@@ -542,12 +540,10 @@ public:
     }
     double SoundPositionMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
         return sounds_.mixer.PositionMs(SoundOwner(owner),
-                                        linkage.empty() ? 0 : MovieSounds::SoundNamed(SoundMovie(owner), linkage));
+                                        linkage.empty() ? nullptr : LinkedSound(owner, linkage).get());
     }
     double SoundDurationMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
-        const MovieDef& movie = SoundMovie(owner);
-        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
-        auto pcm = id ? sounds_.Decoded(movie, id) : nullptr;
+        std::shared_ptr<const PcmSound> pcm = LinkedSound(owner, linkage);
         return pcm && pcm->rate ? double(pcm->Frames()) * 1000 / pcm->rate : 0;
     }
 
@@ -705,9 +701,12 @@ private:
         streamClips_ = std::move(playing);
     }
 
-    // The movie whose library a Sound object of `owner` draws on.
-    const MovieDef& SoundMovie(avm1::ScriptTarget* owner) const {
-        return (owner ? static_cast<Clip*>(owner) : root_.get())->Definitions();
+    // The sound a Sound object of `owner` attached: exported as `linkage` by
+    // the movie loaded where the owner is. Null if there is none.
+    std::shared_ptr<const PcmSound> LinkedSound(avm1::ScriptTarget* owner, const std::string& linkage) {
+        const MovieDef& movie = (owner ? static_cast<Clip*>(owner) : root_.get())->Definitions();
+        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
+        return id ? sounds_.Decoded(movie, id) : nullptr;
     }
 
     // The key of a clip's sounds in the mixer; the root's are the movie's.

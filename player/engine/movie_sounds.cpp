@@ -41,12 +41,12 @@ uint16_t MovieSounds::SoundNamed(const MovieDef& movie, const std::string& linka
 void MovieSounds::Play(const MovieDef& movie, const SoundCommand& c, const void* owner) {
     uint16_t id = c.className.empty() ? c.soundId : SoundNamed(movie, c.className);
     if (!id || !c.info) return;
-    if (c.info->syncStop) {
-        mixer.StopSound(id);
-        return;
-    }
-    if (c.info->noMultiple && mixer.IsPlaying(id)) return;
-    if (auto pcm = Decoded(movie, id)) mixer.Start(pcm, *c.info, owner, id);
+    std::shared_ptr<const PcmSound> pcm = Decoded(movie, id);
+    if (!pcm) return;
+    if (c.info->syncStop)
+        mixer.StopSound(pcm.get());
+    else if (!c.info->noMultiple || !mixer.IsPlaying(pcm.get()))
+        mixer.Start(pcm, *c.info, owner);
 }
 
 void MovieSounds::StartStream(std::shared_ptr<const TimelineDef> timeline, uint32_t frame, const void* owner,

@@ -5,7 +5,7 @@
 
 namespace axplayer {
 
-int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner, uint16_t soundId,
+int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner,
                       std::function<void()> onComplete) {
     if (!pcm || pcm->Frames() == 0 || pcm->rate <= 0) return 0;
     Channel c;
@@ -18,7 +18,6 @@ int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info
     c.position = c.begin;
     c.pcm = std::move(pcm);
     c.owner = owner;
-    c.soundId = soundId;
     c.loopsLeft = std::max<int>(1, info.loops);
     c.envelope = info.envelope;
     c.onComplete = std::move(onComplete);
@@ -26,18 +25,18 @@ int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info
     return channels_.back().number;
 }
 
-bool SoundMixer::IsPlaying(uint16_t soundId) const {
-    return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.soundId == soundId; });
+bool SoundMixer::IsPlaying(const PcmSound* sound) const {
+    return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.pcm.get() == sound; });
 }
 
 void SoundMixer::Remember(const Channel& c) {
-    lastPositions_[{c.owner, c.soundId}] = ChannelMs(c);
-    lastPositions_[{c.owner, 0}] = ChannelMs(c);
+    lastPositions_[{c.owner, c.pcm.get()}] = ChannelMs(c);
+    lastPositions_[{c.owner, nullptr}] = ChannelMs(c);
 }
 
-void SoundMixer::StopSound(uint16_t soundId) {
+void SoundMixer::StopSound(const PcmSound* sound) {
     std::erase_if(channels_, [&](const Channel& c) {
-        if (c.soundId != soundId) return false;
+        if (c.pcm.get() != sound) return false;
         Remember(c);
         return true;
     });
@@ -110,10 +109,10 @@ bool SoundMixer::Fill(StreamChannel& s) {
     return s.position < double(s.pcm.Frames());
 }
 
-double SoundMixer::PositionMs(const void* owner, uint16_t soundId) const {
+double SoundMixer::PositionMs(const void* owner, const PcmSound* sound) const {
     for (auto it = channels_.rbegin(); it != channels_.rend(); ++it)
-        if (it->owner == owner && (!soundId || it->soundId == soundId)) return ChannelMs(*it);
-    auto last = lastPositions_.find({owner, soundId});
+        if (it->owner == owner && (!sound || it->pcm.get() == sound)) return ChannelMs(*it);
+    auto last = lastPositions_.find({owner, sound});
     return last != lastPositions_.end() ? last->second : 0;
 }
 

@@ -31,11 +31,13 @@ public:
 
     // Starts a decoded sound for `owner` (null: the movie); returns the
     // channel's number. `onComplete` runs from Mix when it ends by itself.
-    int Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner, uint16_t soundId,
+    int Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner,
               std::function<void()> onComplete = {});
-    bool IsPlaying(uint16_t soundId) const;
-    void StopSound(uint16_t soundId);  // every channel of the sound
-    void StopOwner(const void* owner); // every channel of the owner
+    // Sounds are told apart by their decoded samples, the same for every
+    // channel of one DefineSound.
+    bool IsPlaying(const PcmSound* sound) const;
+    void StopSound(const PcmSound* sound); // every channel of the sound
+    void StopOwner(const void* owner);     // every channel of the owner
     void StopStream(const void* owner);
     void StopAll();
     // Starts the owner's stream afresh from `source`.
@@ -48,9 +50,9 @@ public:
     // `heardFrames` of everything Mix produced have been heard (the rest is
     // still queued on the way to the speaker).
     uint64_t StreamHeard(const void* owner, uint64_t heardFrames) const;
-    // Milliseconds the owner's newest event sound of `soundId` (0: of any)
+    // Milliseconds the owner's newest event sound of `sound` (null: of any)
     // has played; once it has stopped or ended, where it was then.
-    double PositionMs(const void* owner, uint16_t soundId) const;
+    double PositionMs(const void* owner, const PcmSound* sound) const;
 
     SoundTransform& TransformOf(const void* owner) { return transforms_[owner]; }
     // Anything to play?
@@ -64,7 +66,6 @@ private:
         int number = 0;
         std::shared_ptr<const PcmSound> pcm;
         const void* owner = nullptr;
-        uint16_t soundId = 0;
         double position = 0;       // source frames
         double begin = 0, end = 0; // source frames
         int loopsLeft = 1;
@@ -94,7 +95,7 @@ private:
     std::vector<Channel> channels_;
     std::map<const void*, StreamChannel> streams_;
     std::map<const void*, SoundTransform> transforms_;
-    std::map<std::pair<const void*, uint16_t>, double> lastPositions_; // by owner and sound
+    std::map<std::pair<const void*, const PcmSound*>, double> lastPositions_; // by owner and sound
     int nextChannel_ = 1;
     uint64_t mixedFrames_ = 0; // output frames Mix has produced
 };

@@ -138,7 +138,7 @@ TEST(SoundMixer, ResamplesTo44kStereoThroughLoopsAndEnds) {
     SoundInfo info;
     info.loops = 2;
     // 22.05 kHz: a 50-sample period becomes 100 output frames; 44 periods a loop.
-    mixer.Start(SinePcm(2200, 22050, 50, 10000), info, nullptr, 1);
+    mixer.Start(SinePcm(2200, 22050, 50, 10000), info, nullptr);
     std::vector<int16_t> out(2 * 10000);
     mixer.Mix(out);
     for (size_t f = 0; f < 8799; ++f) { // the very last frame holds: nothing follows it
@@ -157,7 +157,7 @@ TEST(SoundMixer, EnvelopeVolumeAndPanScaleTheChannels) {
     flat->samples.assign(1000, 10000);
     SoundInfo info;
     info.envelope = {{0, 32768, 0}, {1000, 0, 32768}}; // left fades out, right in
-    mixer.Start(flat, info, nullptr, 1);
+    mixer.Start(flat, info, nullptr);
     std::vector<int16_t> out(2 * 1000);
     mixer.Mix(out);
     EXPECT_NEAR(out[0], 10000, 20);
@@ -167,7 +167,7 @@ TEST(SoundMixer, EnvelopeVolumeAndPanScaleTheChannels) {
 
     int owner = 0;
     mixer.TransformOf(&owner) = {50, 100, 0, 0, 0}; // half volume, right silent
-    mixer.Start(flat, SoundInfo{}, &owner, 2);
+    mixer.Start(flat, SoundInfo{}, &owner);
     mixer.Mix(std::span(out).first(20));
     EXPECT_NEAR(out[0], 5000, 20);
     EXPECT_EQ(out[1], 0);
@@ -217,18 +217,20 @@ TEST(SoundMixer, FramesReachedByJumpsPlayTheirSounds) {
 }
 
 // A movie loaded into a clip plays the sounds of its own library, though
-// the first movie has a sound of the same id.
+// the first movie has a sound of the same id, which the first movie's stop
+// tag for its own sound leaves alone.
 TEST(SoundMixer, LoadedMoviesPlayTheirOwnSounds) {
     swfgen::Movie inner(10, 10);
     inner.StartSound(inner.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 3000))).ShowFrame();
     const std::vector<uint8_t> innerBytes = inner.Bytes();
     swfgen::Movie m(10, 10);
-    m.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 1000)); // the same id, 1
+    uint16_t own = m.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 1000)); // the same id, 1
     swfgen::Timeline holder;
     holder.ShowFrame();
     m.Place(1, m.DefineSprite(holder), {}, "holder");
     m.Script("Push \"inner.swf\", \"holder\"\nGetURL2 64").ShowFrame();
     m.ShowFrame();
+    m.StartSound(own, 1, true).ShowFrame();
     auto player = test::Load(m);
     player->OnReadText = [&](const std::string&, std::string& bytes) {
         bytes.assign(innerBytes.begin(), innerBytes.end());
@@ -236,6 +238,7 @@ TEST(SoundMixer, LoadedMoviesPlayTheirOwnSounds) {
     };
     player->Tick();
     player->Tick(); // the load completes; the inner movie's first frame starts its sound
+    player->Tick(); // the first movie stops its own sound
     std::vector<int16_t> out(2 * 100);
     ASSERT_TRUE(player->MixAudio(out.data(), 100));
     EXPECT_EQ(out[0], 3000);
