@@ -25,13 +25,14 @@ SoundDef Sound(SoundFormat format, std::span<const uint8_t> data, bool sixteenBi
     return s;
 }
 
-// Little-endian 16-bit samples of a sine.
+// Little-endian 16-bit samples, all of one value.
 std::vector<uint8_t> Constant16(size_t count, int16_t value) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {uint8_t(value), uint8_t(uint16_t(value) >> 8)});
     return bytes;
 }
 
+// Little-endian 16-bit samples of a sine.
 std::vector<uint8_t> Sine16(size_t count, double period, double amplitude) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < count; ++i) {
