@@ -203,8 +203,10 @@ public:
     virtual void StopSound(ScriptTarget* owner, const std::string& linkage) = 0;
     virtual SoundMix GetSoundMix(ScriptTarget* owner) = 0;
     virtual void SetSoundMix(ScriptTarget* owner, const SoundMix& mix) = 0;
-    virtual double SoundPositionMs(ScriptTarget* owner) = 0;
-    virtual double SoundDurationMs(const std::string& linkage) = 0;
+    // Where the owner's sound of `linkage` (empty: its newest sound) is
+    // playing, or was when it stopped or ended.
+    virtual double SoundPositionMs(ScriptTarget* owner, const std::string& linkage) = 0;
+    virtual double SoundDurationMs(ScriptTarget* owner, const std::string& linkage) = 0;
 };
 
 // Splits "a/b:c", "a.b.c", "/:c" into the clip part and the variable name.

@@ -142,12 +142,12 @@ Value GetTransform(Vm& vm, const Value& self, std::span<const Value>) {
 }
 
 Value Position(Vm& vm, const Value& self, std::span<const Value>) {
-    return Value::Number(std::floor(vm.host.SoundPositionMs(OwnerOf(vm, self))));
+    return Value::Number(std::floor(vm.host.SoundPositionMs(OwnerOf(vm, self), LinkageOf(vm, self))));
 }
 
 Value Duration(Vm& vm, const Value& self, std::span<const Value>) {
     std::string linkage = LinkageOf(vm, self);
-    return linkage.empty() ? Value() : Value::Number(std::floor(vm.host.SoundDurationMs(linkage)));
+    return linkage.empty() ? Value() : Value::Number(std::floor(vm.host.SoundDurationMs(OwnerOf(vm, self), linkage)));
 }
 
 } // namespace
@@ -171,6 +171,7 @@ void InstallSoundBuiltins(Vm& vm) {
     // position and duration are read-only properties.
     p->Put("position", Value(), prop::DontEnum | prop::ReadOnly).getter = vm.NewNative(Position, "Sound.position");
     p->Put("duration", Value(), prop::DontEnum | prop::ReadOnly).getter = vm.NewNative(Duration, "Sound.duration");
+    for (const char* name : {"loadSound", "getBytesLoaded", "getBytesTotal"}) vm.Unimplemented(p, "Sound", name);
     DefineClass(vm, "Sound", Construct, p);
 }
 

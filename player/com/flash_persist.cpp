@@ -143,6 +143,8 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     player->KeyState = [](int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; };
     player->Device = canvas_;
     player->KeyToggled = [](int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; };
+    // A stream sound paces the frames by what the wave device has played.
+    player->HeardFrames = [this] { return audio_.HeardFrames(); };
     player->SetLoop(loop_);
     player->NeedsRedraw = true;
     // The movie is the control's before its first frame runs: that frame's

@@ -1,5 +1,7 @@
 #include "wave_out_audio.h"
 
+#include <algorithm>
+
 namespace axplayer {
 
 WaveOutAudio::WaveOutAudio() {
@@ -23,6 +25,8 @@ bool WaveOutAudio::Open() {
         failed_ = true;
         return false;
     }
+    heard_ = 0;
+    heardAt_ = ::GetTickCount();
     return true;
 }
 
@@ -33,6 +37,25 @@ void WaveOutAudio::Close() {
         if (b.header.dwFlags & WHDR_PREPARED) ::waveOutUnprepareHeader(device_, &b.header, sizeof(b.header));
     ::waveOutClose(device_);
     device_ = nullptr;
+}
+
+std::optional<uint64_t> WaveOutAudio::HeardFrames() {
+    if (failed_) return std::nullopt;
+    if (!device_) return 0; // opened with the first block mixed
+    MMTIME time = {};
+    time.wType = TIME_SAMPLES;
+    if (::waveOutGetPosition(device_, &time, sizeof(time)) != MMSYSERR_NOERROR || time.wType != TIME_SAMPLES)
+        return std::nullopt;
+    if (time.u.sample < lastPosition_) ++positionWraps_;
+    lastPosition_ = time.u.sample;
+    // Nothing is heard faster than time passes: a device that takes blocks
+    // as fast as they come (a null sound device) must not speed up a movie
+    // its stream sound paces.
+    const DWORD now = ::GetTickCount();
+    const uint64_t most = heard_ + uint64_t(DWORD(now - heardAt_)) * 44100 / 1000;
+    heard_ = std::min(positionWraps_ << 32 | time.u.sample, most);
+    heardAt_ = now;
+    return heard_;
 }
 
 void WaveOutAudio::Pump(MoviePlayer& player) {

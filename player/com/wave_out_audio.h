@@ -7,6 +7,8 @@
 #include <mmsystem.h>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/movie_player.h"
@@ -22,6 +24,9 @@ public:
 
     // Keeps the device's queue filled from the player's mixer.
     void Pump(MoviePlayer& player);
+    // Frames of the mix the device has played so far (waveOutGetPosition);
+    // none when there is no device or it cannot tell.
+    std::optional<uint64_t> HeardFrames();
 
 private:
     static constexpr size_t kBlocks = 4;
@@ -37,6 +42,12 @@ private:
 
     HWAVEOUT device_ = nullptr;
     bool failed_ = false; // no device: the movie plays silently
+    // The device counts samples in 32 bits; the wraps seen so far extend it.
+    uint32_t lastPosition_ = 0;
+    uint64_t positionWraps_ = 0;
+    // What HeardFrames last answered, and when (GetTickCount).
+    uint64_t heard_ = 0;
+    DWORD heardAt_ = 0;
     std::array<Block, kBlocks> blocks_;
 };
 

@@ -201,6 +201,7 @@ std::shared_ptr<const TimelineDef> Clip::EmptyTimeline() {
 }
 
 void Clip::LoadMovie(std::shared_ptr<const MovieDef> movie) {
+    stage_.TimelineJumped(this);
     Release();
     drawing_.Clear();
     loadedMovie_ = std::move(movie);
@@ -322,6 +323,7 @@ void Clip::QueueFrameActions(uint32_t frame) {
 // Rebuilds the display list as the timeline has it at `frame`: objects that
 // stay (same character at the same depth) keep their state and variables.
 void Clip::JumpTo(uint32_t frame) {
+    stage_.TimelineJumped(this);
     std::map<int, PlaceState> want;
     for (uint32_t f = 0; f <= frame && f < timeline_->frames.size(); ++f) {
         for (const FrameCommand& c : timeline_->frames[f]) {
@@ -386,6 +388,12 @@ void Clip::JumpTo(uint32_t frame) {
         else if (obj->kind == Kind::Button)
             static_cast<ButtonObject*>(obj.get())->SetState(ButtonObject::State::Up);
     }
+    // The frame jumped to plays its sounds: event sounds start, and a stream
+    // starts again at its block.
+    if (!removed && frame < timeline_->frames.size())
+        for (const FrameCommand& c : timeline_->frames[frame])
+            if (c.kind == FrameCommand::Kind::StartSound || c.kind == FrameCommand::Kind::StreamBlock)
+                stage_.FrameSound(this, c);
     stage_.MarkDirty();
 }
 

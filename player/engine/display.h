@@ -44,8 +44,11 @@ public:
     // the player queues its construction, load and unload events.
     virtual void ClipStarted(Clip* clip) = 0;
     virtual void ClipRemoved(Clip* clip) = 0;
-    // A StartSound or SoundStreamBlock command of the clip's frame.
+    // A StartSound or SoundStreamBlock command of the frame the clip shows.
     virtual void FrameSound(Clip* clip, const FrameCommand& c) = 0;
+    // The clip's timeline jumps (a goto, a loop, another movie loaded into
+    // it) rather than playing on: its stream sound stops there.
+    virtual void TimelineJumped(Clip* clip) = 0;
     // The script object of a text field.
     virtual avm1::Value FieldValue(TextFieldObject& field) = 0;
     // The root clip of the movie at that level; null when the level is empty.
@@ -162,6 +165,7 @@ public:
     bool Playing() const { return playing_; }
     const DisplayList& Children() const { return displayList_; }
     const TimelineDef& Timeline() const { return *timeline_; }
+    const std::shared_ptr<const TimelineDef>& SharedTimeline() const { return timeline_; }
     // Removes every child (the player is going away or the clip is removed).
     void Release();
     // Replaces what the clip shows with a loaded movie's root timeline, from

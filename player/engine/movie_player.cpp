@@ -30,6 +30,9 @@ constexpr size_t kMaxPendingLoads = 1000;
 // Movies loaded into clips whose bitmaps are kept decoded at one time.
 constexpr size_t kMaxLoadedMovies = 16;
 constexpr int kMaxScriptMaskNesting = 8;
+// Frames one tick runs at most to catch up with a stream sound; the rest
+// follow on the next ticks.
+constexpr uint32_t kMaxFramesPerTick = 30;
 
 // Key codes of button key-press conditions for the Windows virtual keys.
 int KeyPressCode(int vk, int ch) {
@@ -105,31 +108,21 @@ public:
     // ---- MoviePlayer
     const MovieInfo& Info() const override { return info_; }
 
-    // One frame: due intervals, then every clip's enterFrame event and
-    // timeline, newest clip first as the player's execution list runs
-    // them; clips placed during the frame start with their own events.
+    // While a stream sound plays, it paces the frames: the frames it has
+    // reached run, only the last of them is drawn, and none runs ahead of
+    // it. Otherwise one frame a tick.
     void Tick() override {
         if (!started_) {
             EnsureStarted();
             return;
         }
-        vm_.BeginStep();
-        if (resized_) {
-            resized_ = false;
-            vm_.Broadcast(vm_.stageObject, "onResize");
+        const std::optional<uint64_t> heard = HeardFrames ? HeardFrames() : std::nullopt;
+        for (uint32_t run = 0; run < kMaxFramesPerTick; ++run) {
+            uint64_t streamHeard = 0;
+            StreamSync* pacing = heard ? sounds_.PacingStream(*heard, streamHeard) : nullptr;
+            if (pacing ? pacing->Due(streamHeard).frames == 0 : run > 0) return;
+            RunFrame();
         }
-        vm_.RunTimers();
-        std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
-        // A clip given another movie shows that movie's first frame on this one.
-        const std::vector<Clip*> reloaded = FinishLoads();
-        std::erase_if(clips, [&](const std::shared_ptr<Clip>& c) {
-            return std::find(reloaded.begin(), reloaded.end(), c.get()) != reloaded.end();
-        });
-        for (auto& c : clips)
-            if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
-        for (auto& c : clips)
-            if (!c->removed) c->Advance(c == root_ ? loop_ : true);
-        Settle();
     }
     bool IsPlaying() const override { return root_->Playing(); }
     // Before the first frame these set how it starts; that frame's own
@@ -137,10 +130,12 @@ public:
     void Play() override {
         root_->Play();
         EnsureStarted();
+        PauseStreams();
     }
     void Stop() override {
         root_->Stop();
         EnsureStarted();
+        PauseStreams();
     }
     void Rewind() override {
         EnsureStarted();
@@ -413,14 +408,19 @@ public:
         QueueEvent(clip, avm1::ClipEvent::Load);
     }
     void FrameSound(Clip* clip, const FrameCommand& c) override {
-        const void* owner = clip == root_.get() ? nullptr : clip;
-        if (c.kind == FrameCommand::Kind::StartSound)
-            sounds_.Play(c.sound, owner);
-        else
-            sounds_.StreamBlock(clip->Timeline(), c.sound.block, owner);
+        const void* owner = SoundOwner(clip);
+        if (c.kind == FrameCommand::Kind::StartSound) {
+            sounds_.Play(clip->Definitions(), c.sound, owner);
+        } else if (StreamClip(owner).get() != clip ||
+                   !sounds_.StreamCovers(owner, clip->Timeline(), clip->CurrentFrame())) {
+            sounds_.StartStream(clip->SharedTimeline(), clip->CurrentFrame(), owner, info_.frameRate);
+            sounds_.mixer.PauseStream(owner, !clip->Playing());
+            streamClips_[owner] = std::static_pointer_cast<Clip>(clip->shared_from_this());
+        }
     }
+    void TimelineJumped(Clip* clip) override { sounds_.StopStream(SoundOwner(clip)); }
     void ClipRemoved(Clip* clip) override {
-        sounds_.mixer.StopStream(clip);
+        sounds_.StopStream(SoundOwner(clip));
         if (clip->scriptObject) clip->scriptObject->RememberPath();
         if (clip->clipActions || clip->scriptObject) QueueEvent(clip, avm1::ClipEvent::Unload);
     }
@@ -501,7 +501,7 @@ public:
     }
     void Report(const std::string& problem) override { AddProblem("actions: " + problem); }
     void ToggleQuality() override {}
-    void StopSounds() override { sounds_.mixer.StopAll(); }
+    void StopSounds() override { sounds_.StopAll(); }
     double TimeMs() override {
         if (Clock) return Clock();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
@@ -530,22 +530,21 @@ public:
     bool ReadText(const std::string& url, std::string& text) override { return OnReadText && OnReadText(url, text); }
     bool StartSound(avm1::ScriptTarget* owner, const std::string& linkage, double offsetSeconds, int loops,
                     std::function<void()> onComplete) override {
-        uint16_t id = sounds_.SoundNamed(linkage);
-        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+        std::shared_ptr<const PcmSound> pcm = LinkedSound(owner, linkage);
         if (!pcm) return false;
         SoundInfo info;
         info.loops = uint16_t(loops);
         info.hasInPoint = offsetSeconds > 0;
         info.inPoint = uint32_t(std::min(offsetSeconds * SoundMixer::kRate, 4e9));
-        return sounds_.mixer.Start(pcm, info, SoundOwner(owner), id, std::move(onComplete)) != 0;
+        return sounds_.mixer.Start(pcm, info, SoundOwner(owner), std::move(onComplete)) != 0;
     }
     void StopSound(avm1::ScriptTarget* owner, const std::string& linkage) override {
         if (!linkage.empty())
-            sounds_.mixer.StopSound(sounds_.SoundNamed(linkage));
+            sounds_.mixer.StopSound(LinkedSound(owner, linkage).get());
         else if (SoundOwner(owner))
-            sounds_.mixer.StopOwner(SoundOwner(owner));
+            sounds_.StopOwner(SoundOwner(owner));
         else
-            sounds_.mixer.StopAll();
+            sounds_.StopAll();
     }
     avm1::SoundMix GetSoundMix(avm1::ScriptTarget* owner) override {
         const SoundTransform& t = sounds_.mixer.TransformOf(SoundOwner(owner));
@@ -554,10 +553,12 @@ public:
     void SetSoundMix(avm1::ScriptTarget* owner, const avm1::SoundMix& m) override {
         sounds_.mixer.TransformOf(SoundOwner(owner)) = {m.volume, m.ll, m.lr, m.rl, m.rr};
     }
-    double SoundPositionMs(avm1::ScriptTarget* owner) override { return sounds_.mixer.PositionMs(SoundOwner(owner)); }
-    double SoundDurationMs(const std::string& linkage) override {
-        uint16_t id = sounds_.SoundNamed(linkage);
-        auto pcm = id ? sounds_.Decoded(id) : nullptr;
+    double SoundPositionMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
+        return sounds_.mixer.PositionMs(SoundOwner(owner),
+                                        linkage.empty() ? nullptr : LinkedSound(owner, linkage).get());
+    }
+    double SoundDurationMs(avm1::ScriptTarget* owner, const std::string& linkage) override {
+        std::shared_ptr<const PcmSound> pcm = LinkedSound(owner, linkage);
         return pcm && pcm->rate ? double(pcm->Frames()) * 1000 / pcm->rate : 0;
     }
 
@@ -717,6 +718,60 @@ private:
         return reloaded;
     }
 
+    // One frame: due intervals, then every clip's enterFrame event and
+    // timeline, newest clip first as the player's execution list runs
+    // them; clips placed during the frame start with their own events.
+    void RunFrame() {
+        sounds_.FrameRan();
+        vm_.BeginStep();
+        if (resized_) {
+            resized_ = false;
+            vm_.Broadcast(vm_.stageObject, "onResize");
+        }
+        vm_.RunTimers();
+        std::vector<std::shared_ptr<Clip>> clips = ExecutionList();
+        // A clip given another movie shows that movie's first frame on this one.
+        const std::vector<Clip*> reloaded = FinishLoads();
+        std::erase_if(clips, [&](const std::shared_ptr<Clip>& c) {
+            return std::find(reloaded.begin(), reloaded.end(), c.get()) != reloaded.end();
+        });
+        for (auto& c : clips)
+            if (!c->removed) QueueEvent(c.get(), avm1::ClipEvent::EnterFrame);
+        for (auto& c : clips)
+            if (!c->removed) c->Advance(c == root_ ? loop_ : true);
+        Settle();
+    }
+
+    // The clip whose stream sound has this key in the mixer, while it lives.
+    std::shared_ptr<Clip> StreamClip(const void* owner) const {
+        auto it = streamClips_.find(owner);
+        return it != streamClips_.end() ? it->second.lock() : nullptr;
+    }
+
+    // A stream sound plays while its timeline plays and waits while it is
+    // stopped; it ends with its clip (also one removed with its parent).
+    void PauseStreams() {
+        std::map<const void*, std::weak_ptr<Clip>> playing;
+        for (const void* owner : sounds_.StreamOwners()) {
+            std::shared_ptr<Clip> clip = StreamClip(owner);
+            if (!clip || clip->removed) {
+                sounds_.StopStream(owner);
+                continue;
+            }
+            sounds_.mixer.PauseStream(owner, !clip->Playing());
+            playing.emplace(owner, clip);
+        }
+        streamClips_ = std::move(playing);
+    }
+
+    // The sound a Sound object of `owner` attached: exported as `linkage` by
+    // the movie loaded where the owner is. Null if there is none.
+    std::shared_ptr<const PcmSound> LinkedSound(avm1::ScriptTarget* owner, const std::string& linkage) {
+        const MovieDef& movie = (owner ? static_cast<Clip*>(owner) : root_.get())->Definitions();
+        uint16_t id = MovieSounds::SoundNamed(movie, linkage);
+        return id ? sounds_.Decoded(movie, id) : nullptr;
+    }
+
     // The key of a clip's sounds in the mixer; the root's are the movie's.
     const void* SoundOwner(avm1::ScriptTarget* t) const {
         return !t || t == root_.get() ? nullptr : static_cast<const void*>(static_cast<Clip*>(t));
@@ -783,6 +838,7 @@ private:
                 vm_.RunBlock(p.actions, p.clip.get());
         }
         fields_.SyncBindings(Levels());
+        PauseStreams();
         running_ = false;
         retired_.clear();
         vm_.Collect();
@@ -858,13 +914,14 @@ private:
 
     void Fire(ButtonObject& b, uint8_t condition) {
         // DefineButtonSound's four sounds: roll out, roll over, press, release.
-        if (auto it = def_->buttonSounds.find(b.characterId); it != def_->buttonSounds.end()) {
+        const MovieDef& movie = b.Definitions();
+        if (auto it = movie.buttonSounds.find(b.characterId); it != movie.buttonSounds.end()) {
             int which = condition == cond::OverUpToIdle       ? 0
                         : condition == cond::IdleToOverUp     ? 1
                         : condition == cond::OverUpToOverDown ? 2
                         : condition == cond::OverDownToOverUp ? 3
                                                               : -1;
-            if (which >= 0) sounds_.Play(it->second[size_t(which)], nullptr);
+            if (which >= 0) sounds_.Play(movie, it->second[size_t(which)], nullptr);
         }
         if (!b.parent) return;
         for (const ButtonAction& a : b.button->actions)
@@ -1032,7 +1089,8 @@ private:
     };
     std::map<const MovieDef*, LoadedBitmaps> loadedBitmaps_;
     const MovieDef* drawnMovie_ = nullptr;
-    MovieSounds sounds_{*def_, budget_, [this](const std::string& p) { AddProblem(p); }};
+    MovieSounds sounds_{budget_, [this](const std::string& p) { AddProblem(p); }};
+    std::map<const void*, std::weak_ptr<Clip>> streamClips_; // by their key in the mixer
     TextFieldScripting fieldScripts_{vm_, [this] { return Device.get(); }};
     TextFieldHost fields_{vm_, fieldScripts_};
 

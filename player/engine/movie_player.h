@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -74,6 +75,12 @@ public:
     // The sounds playing, mixed to 44.1 kHz 16-bit stereo: `frames` frames
     // (2 * frames samples) into `out`; false, with silence, when none plays.
     virtual bool MixAudio(int16_t* out, size_t frames) = 0;
+    // How many frames of MixAudio's output the listener has heard so far,
+    // while the host plays it (the control asks its wave device). A stream
+    // sound then paces the timeline: Tick runs the frames the sound has
+    // reached, however many, and none ahead of it. Unset, or without an
+    // answer, every Tick runs one frame.
+    std::function<std::optional<uint64_t>()> HeardFrames;
 
     // GetURL and GetURL2 from actions: url and target as written. The
     // control turns "FSCommand:" urls into its FSCommand event.

@@ -5,7 +5,7 @@
 
 namespace axplayer {
 
-int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner, uint16_t soundId,
+int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info, const void* owner,
                       std::function<void()> onComplete) {
     if (!pcm || pcm->Frames() == 0 || pcm->rate <= 0) return 0;
     Channel c;
@@ -18,7 +18,6 @@ int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info
     c.position = c.begin;
     c.pcm = std::move(pcm);
     c.owner = owner;
-    c.soundId = soundId;
     c.loopsLeft = std::max<int>(1, info.loops);
     c.envelope = info.envelope;
     c.onComplete = std::move(onComplete);
@@ -26,46 +25,95 @@ int SoundMixer::Start(std::shared_ptr<const PcmSound> pcm, const SoundInfo& info
     return channels_.back().number;
 }
 
-bool SoundMixer::IsPlaying(uint16_t soundId) const {
-    return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.soundId == soundId; });
+bool SoundMixer::IsPlaying(const PcmSound* sound) const {
+    return std::any_of(channels_.begin(), channels_.end(), [&](const Channel& c) { return c.pcm.get() == sound; });
 }
 
-void SoundMixer::StopSound(uint16_t soundId) {
-    std::erase_if(channels_, [&](const Channel& c) { return c.soundId == soundId; });
+void SoundMixer::Remember(const Channel& c) {
+    lastPositions_[{c.owner, c.pcm.get()}] = ChannelMs(c);
+    lastPositions_[{c.owner, nullptr}] = ChannelMs(c);
+}
+
+void SoundMixer::StopSound(const PcmSound* sound) {
+    std::erase_if(channels_, [&](const Channel& c) {
+        if (c.pcm.get() != sound) return false;
+        Remember(c);
+        return true;
+    });
 }
 
 void SoundMixer::StopOwner(const void* owner) {
-    std::erase_if(channels_, [&](const Channel& c) { return c.owner == owner; });
+    std::erase_if(channels_, [&](const Channel& c) {
+        if (c.owner != owner) return false;
+        Remember(c);
+        return true;
+    });
     streams_.erase(owner);
 }
 
 void SoundMixer::StopStream(const void* owner) { streams_.erase(owner); }
 
 void SoundMixer::StopAll() {
+    for (const Channel& c : channels_) Remember(c);
     channels_.clear();
     streams_.clear();
 }
 
-void SoundMixer::Stream(const void* owner, const PcmSound& block) {
-    StreamChannel& s = streams_[owner];
-    if (s.pcm.samples.empty()) {
-        s.pcm.rate = block.rate;
-        s.pcm.channels = block.channels;
-        s.position = 0;
-    }
-    if (s.pcm.rate != block.rate || s.pcm.channels != block.channels) return;
-    // What has played is dropped so the stream's buffer stays a few blocks long.
-    size_t playedFrames = size_t(s.position);
-    s.pcm.samples.erase(s.pcm.samples.begin(),
-                        s.pcm.samples.begin() + ptrdiff_t(playedFrames * size_t(s.pcm.channels)));
-    s.position -= double(playedFrames);
-    s.pcm.samples.insert(s.pcm.samples.end(), block.samples.begin(), block.samples.end());
+bool SoundMixer::Active() const {
+    return !channels_.empty() ||
+           std::any_of(streams_.begin(), streams_.end(), [](const auto& s) { return !s.second.paused; });
 }
 
-double SoundMixer::PositionMs(const void* owner) const {
+void SoundMixer::StartStream(const void* owner, StreamSource source) {
+    StreamChannel& s = streams_[owner] = StreamChannel{};
+    s.source = std::move(source);
+}
+
+void SoundMixer::PauseStream(const void* owner, bool paused) {
+    if (auto it = streams_.find(owner); it != streams_.end()) it->second.paused = paused;
+}
+
+bool SoundMixer::StreamPlaying(const void* owner) const {
+    auto it = streams_.find(owner);
+    return it != streams_.end() && !it->second.paused;
+}
+
+uint64_t SoundMixer::StreamHeard(const void* owner, uint64_t heardFrames) const {
+    auto it = streams_.find(owner);
+    if (it == streams_.end()) return 0;
+    uint64_t queued = heardFrames < mixedFrames_ ? mixedFrames_ - heardFrames : 0;
+    return it->second.played > queued ? it->second.played - queued : 0;
+}
+
+bool SoundMixer::Fill(StreamChannel& s) {
+    // Two frames from the position on, so the sample between them is known.
+    while (!s.ended && s.position + 1 >= double(s.pcm.Frames())) {
+        PcmSound block;
+        if (!s.source(block)) {
+            s.ended = true;
+            break;
+        }
+        if (block.samples.empty()) continue;
+        if (s.pcm.samples.empty()) {
+            s.pcm.rate = block.rate;
+            s.pcm.channels = block.channels;
+        }
+        if (s.pcm.rate != block.rate || s.pcm.channels != block.channels) continue;
+        // What has played is dropped so the stream's buffer stays a block or two long.
+        size_t playedFrames = std::min(size_t(s.position), s.pcm.Frames());
+        s.pcm.samples.erase(s.pcm.samples.begin(),
+                            s.pcm.samples.begin() + ptrdiff_t(playedFrames * size_t(s.pcm.channels)));
+        s.position -= double(playedFrames);
+        s.pcm.samples.insert(s.pcm.samples.end(), block.samples.begin(), block.samples.end());
+    }
+    return s.position < double(s.pcm.Frames());
+}
+
+double SoundMixer::PositionMs(const void* owner, const PcmSound* sound) const {
     for (auto it = channels_.rbegin(); it != channels_.rend(); ++it)
-        if (it->owner == owner) return (it->position - it->begin) * 1000.0 / it->pcm->rate;
-    return 0;
+        if (it->owner == owner && (!sound || it->pcm.get() == sound)) return ChannelMs(*it);
+    auto last = lastPositions_.find({owner, sound});
+    return last != lastPositions_.end() ? last->second : 0;
 }
 
 void SoundMixer::Sample(const PcmSound& pcm, double position, double end, double wrapTo, double& left, double& right) {
@@ -138,6 +186,8 @@ void SoundMixer::Mix(std::span<int16_t> out) {
             ++c.played;
         }
         if (finished) {
+            c.position = c.end;
+            Remember(c);
             if (c.onComplete) completed.push_back(std::move(c.onComplete));
             it = channels_.erase(it);
         } else {
@@ -146,18 +196,22 @@ void SoundMixer::Mix(std::span<int16_t> out) {
     }
     for (auto it = streams_.begin(); it != streams_.end();) {
         StreamChannel& s = it->second;
-        double step = double(s.pcm.rate) / kRate;
-        for (size_t f = 0; f < frames && s.position < double(s.pcm.Frames()); ++f) {
+        if (s.paused) {
+            ++it;
+            continue;
+        }
+        bool more = true;
+        for (size_t f = 0; f < frames && (more = Fill(s)); ++f) {
             double left, right;
             Sample(s.pcm, s.position, double(s.pcm.Frames()), std::floor(s.position), left, right);
             Place(left, right, it->first, &acc[f * 2]);
-            s.position += step;
+            s.position += double(s.pcm.rate) / kRate;
+            ++s.played;
         }
-        if (s.position >= double(s.pcm.Frames()))
-            it = streams_.erase(it);
-        else
-            ++it;
+        if (more) more = Fill(s);
+        it = more ? std::next(it) : streams_.erase(it);
     }
+    mixedFrames_ += frames;
     for (size_t i = 0; i < acc.size(); ++i) out[i] = int16_t(std::clamp(std::lround(acc[i]), -32768L, 32767L));
     for (auto& done : completed) done();
 }

@@ -3,6 +3,7 @@
 // StartSound2, SoundStreamHead, and decoding to 16-bit PCM (uncompressed,
 // ADPCM and MP3; Nellymoser and Speex are reported as not played).
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,5 +74,24 @@ std::string SoundFormatName(SoundFormat f);
 PcmSound DecodeSound(const SoundDef& sound, MemoryBudget& budget);
 // MP3 frames (without DefineSound's seek field) into `out`, appending.
 void DecodeMp3(std::span<const uint8_t> frames, PcmSound& out, MemoryBudget& budget);
+
+// An MP3 stream fed a block at a time to one decoder, so that a frame cut
+// between two blocks, or drawing on the bit reservoir of the block before,
+// decodes whole.
+class Mp3Stream {
+public:
+    Mp3Stream();
+    ~Mp3Stream();
+    Mp3Stream(const Mp3Stream&) = delete;
+    Mp3Stream& operator=(const Mp3Stream&) = delete;
+    // Appends to `out` the samples of every frame `frames` completes; sets
+    // its rate and channels once the stream's first frame is known.
+    void Decode(std::span<const uint8_t> frames, PcmSound& out, MemoryBudget& budget);
+
+    struct Decoder;
+
+private:
+    std::unique_ptr<Decoder> decoder_;
+};
 
 } // namespace axplayer

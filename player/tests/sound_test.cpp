@@ -1,5 +1,6 @@
 // Sounds: decoding each format, the mixer's resampling, loops, envelopes and
-// stops, and sounds started by the timeline as the control hears them.
+// stops, sounds started by the timeline as the control hears them, and
+// stream sounds pacing their timeline.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "engine/player_diagnostics.h"
 #include "engine/sound_mixer.h"
+#include "engine/stream_sync.h"
 #include "swf/sound.h"
 #include "test_support.h"
 
@@ -21,6 +23,13 @@ SoundDef Sound(SoundFormat format, std::span<const uint8_t> data, bool sixteenBi
     s.stereo = stereo;
     s.data = data;
     return s;
+}
+
+// Little-endian 16-bit samples, all of one value.
+std::vector<uint8_t> Constant16(size_t count, int16_t value) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {uint8_t(value), uint8_t(uint16_t(value) >> 8)});
+    return bytes;
 }
 
 // Little-endian 16-bit samples of a sine.
@@ -130,7 +139,7 @@ TEST(SoundMixer, ResamplesTo44kStereoThroughLoopsAndEnds) {
     SoundInfo info;
     info.loops = 2;
     // 22.05 kHz: a 50-sample period becomes 100 output frames; 44 periods a loop.
-    mixer.Start(SinePcm(2200, 22050, 50, 10000), info, nullptr, 1);
+    mixer.Start(SinePcm(2200, 22050, 50, 10000), info, nullptr);
     std::vector<int16_t> out(2 * 10000);
     mixer.Mix(out);
     for (size_t f = 0; f < 8799; ++f) { // the very last frame holds: nothing follows it
@@ -149,7 +158,7 @@ TEST(SoundMixer, EnvelopeVolumeAndPanScaleTheChannels) {
     flat->samples.assign(1000, 10000);
     SoundInfo info;
     info.envelope = {{0, 32768, 0}, {1000, 0, 32768}}; // left fades out, right in
-    mixer.Start(flat, info, nullptr, 1);
+    mixer.Start(flat, info, nullptr);
     std::vector<int16_t> out(2 * 1000);
     mixer.Mix(out);
     EXPECT_NEAR(out[0], 10000, 20);
@@ -159,7 +168,7 @@ TEST(SoundMixer, EnvelopeVolumeAndPanScaleTheChannels) {
 
     int owner = 0;
     mixer.TransformOf(&owner) = {50, 100, 0, 0, 0}; // half volume, right silent
-    mixer.Start(flat, SoundInfo{}, &owner, 2);
+    mixer.Start(flat, SoundInfo{}, &owner);
     mixer.Mix(std::span(out).first(20));
     EXPECT_NEAR(out[0], 5000, 20);
     EXPECT_EQ(out[1], 0);
@@ -183,6 +192,57 @@ TEST(SoundMixer, TimelineSoundsReachTheControlAndStopTagsStopThem) {
     player->Tick(); // frame 3 stops it
     EXPECT_FALSE(player->MixAudio(out.data(), 441));
     for (int16_t s : out) ASSERT_EQ(s, 0);
+}
+
+// Coming back to a frame by a loop or a goto plays its event sound again.
+TEST(SoundMixer, FramesReachedByJumpsPlayTheirSounds) {
+    swfgen::Movie m(10, 10);
+    uint16_t id = m.DefineSoundData(3, 44100, true, false, 441, Sine16(441, 100, 8000));
+    m.StartSound(id).ShowFrame();
+    m.ShowFrame();
+    for (bool byGoto : {false, true}) {
+        auto player = test::Load(m);
+        player->SetLoop(!byGoto);
+        std::vector<int16_t> out(2 * 1000);
+        player->Tick();
+        ASSERT_TRUE(player->MixAudio(out.data(), 1000));
+        player->Tick(); // frame 1; the sound has played out
+        ASSERT_FALSE(player->MixAudio(out.data(), 1000));
+        if (byGoto)
+            player->GotoFrame(0);
+        else
+            player->Tick();
+        EXPECT_EQ(player->CurrentFrame(), 0u);
+        EXPECT_TRUE(player->MixAudio(out.data(), 1000)) << (byGoto ? "goto" : "loop");
+    }
+}
+
+// A movie loaded into a clip plays the sounds of its own library, though
+// the first movie has a sound of the same id, which the first movie's stop
+// tag for its own sound leaves alone.
+TEST(SoundMixer, LoadedMoviesPlayTheirOwnSounds) {
+    swfgen::Movie inner(10, 10);
+    inner.StartSound(inner.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 3000))).ShowFrame();
+    const std::vector<uint8_t> innerBytes = inner.Bytes();
+    swfgen::Movie m(10, 10);
+    uint16_t own = m.DefineSoundData(3, 44100, true, false, 1000, Constant16(1000, 1000)); // the same id, 1
+    swfgen::Timeline holder;
+    holder.ShowFrame();
+    m.Place(1, m.DefineSprite(holder), {}, "holder");
+    m.Script("Push \"inner.swf\", \"holder\"\nGetURL2 64").ShowFrame();
+    m.ShowFrame();
+    m.StartSound(own, 1, true).ShowFrame();
+    auto player = test::Load(m);
+    player->OnReadText = [&](const std::string&, std::string& bytes) {
+        bytes.assign(innerBytes.begin(), innerBytes.end());
+        return true;
+    };
+    player->Tick();
+    player->Tick(); // the load completes; the inner movie's first frame starts its sound
+    player->Tick(); // the first movie stops its own sound
+    std::vector<int16_t> out(2 * 100);
+    ASSERT_TRUE(player->MixAudio(out.data(), 100));
+    EXPECT_EQ(out[0], 3000);
 }
 
 TEST(SoundMixer, UnplayableSoundsAreReportedOnce) {
@@ -251,6 +311,196 @@ TEST(SoundObject, PlaysAnExportedSoundAndCallsBackWhenDone) {
     EXPECT_EQ(out[2 * 4500], 0);
     player->Tick();
     EXPECT_EQ(traces, (std::vector<std::string>{"100", "done"}));
+}
+
+// `name` = new Sound() playing the sound exported as `linkage`.
+std::string StartedSound(const std::string& name, const std::string& linkage) {
+    return "Push \"" + name + "\", 0, \"Sound\"\nNewObject\nSetVariable\n" + //
+           "Push \"" + linkage + "\", 1, \"" + name + "\"\nGetVariable\nPush \"attachSound\"\nCallMethod\nPop\n" +
+           "Push 0, \"" + name + "\"\nGetVariable\nPush \"start\"\nCallMethod\nPop\n";
+}
+
+// Each Sound object tells its own sound's position, and keeps it once the
+// sound has ended (its duration) or been stopped (where it stopped).
+TEST(SoundObject, PositionIsTheSoundsOwnAndOutlastsIt) {
+    swfgen::Movie m(10, 10);
+    m.Export(m.DefineSoundData(3, 44100, true, false, 22050, Sine16(22050, 100, 8000)), "long");
+    m.Export(m.DefineSoundData(3, 44100, true, false, 2205, Sine16(2205, 100, 8000)), "short");
+    m.Script(StartedSound("s1", "long") + StartedSound("s2", "short") + "Stop");
+    m.ShowFrame();
+    m.FrameLabel("halt");
+    m.Script("Push 0, \"s1\"\nGetVariable\nPush \"stop\"\nCallMethod\nPop");
+    m.ShowFrame();
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 4410);
+    player->MixAudio(out.data(), 4410); // 100 ms
+    EXPECT_EQ(player->GetVariable("s1.position"), "100");
+    EXPECT_EQ(player->GetVariable("s2.position"), "50");
+    player->CallLabel("/", "halt");
+    player->MixAudio(out.data(), 4410);
+    EXPECT_EQ(player->GetVariable("s1.position"), "100");
+}
+
+// At 12 frames a second a frame lasts 3675 samples; a frame is due a
+// quarter of a frame before the sound reaches it.
+TEST(StreamSync, FramesFollowTheSoundsClock) {
+    constexpr uint64_t kFrame = 3675;
+    struct Case {
+        uint64_t framesRun, heard;
+        uint32_t due;
+    } cases[] = {
+        {0, 0, 0},                       // the first frame shows while its block plays
+        {0, kFrame - kFrame / 4 - 1, 0}, // not yet
+        {0, kFrame - kFrame / 4, 1},     // the tick came a little early
+        {0, kFrame * 3 + kFrame / 2, 3}, // behind: three frames run, two of them not drawn
+        {5, kFrame * 2, 0},              // ahead: waits for the sound
+        {5, kFrame * 5, 0},              // in step
+        {5, kFrame * 6, 1},
+    };
+    for (const Case& c : cases) {
+        StreamSync sync(12);
+        sync.Ran(uint32_t(c.framesRun));
+        StreamSync::Step step = sync.Due(c.heard);
+        EXPECT_EQ(step.frames, c.due) << c.framesRun << " frames run, " << c.heard << " samples heard";
+        EXPECT_EQ(step.draw, c.due > 0);
+    }
+}
+
+constexpr uint32_t kBlockFrames = 3675; // a frame of 44.1 kHz sound at 12 frames a second
+
+// Ten frames, each tracing its number; frames 0 to 7 carry a block of the
+// stream whose samples all hold 1000 * (frame + 1), frames 8 and 9 none.
+// Frame 9, "quiet", stops all sounds.
+swfgen::Movie StreamMovie() {
+    swfgen::Movie m(10, 10, 12);
+    m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
+    for (int frame = 0; frame < 10; ++frame) {
+        if (frame < 8) m.SoundStreamBlock(Constant16(kBlockFrames, int16_t(1000 * (frame + 1))));
+        if (frame == 9) m.FrameLabel("quiet").Script("StopSounds");
+        m.Script("Push \"f" + std::to_string(frame) + "\"\nTrace");
+        m.ShowFrame();
+    }
+    return m;
+}
+
+// A player of StreamMovie whose listener hears what the test says.
+struct StreamPlayer {
+    StreamPlayer() : player(test::Load(StreamMovie())) {
+        player->HeardFrames = [this] { return std::optional<uint64_t>(heard); };
+        player->OnTrace = [this](const std::string& t) { traces.push_back(t); };
+    }
+    // The left channel of the next `frames` mixed frames.
+    std::vector<int16_t> Mix(size_t frames) {
+        std::vector<int16_t> out(2 * frames);
+        player->MixAudio(out.data(), frames);
+        std::vector<int16_t> left;
+        for (size_t f = 0; f < frames; ++f) left.push_back(out[2 * f]);
+        return left;
+    }
+    std::unique_ptr<MoviePlayer> player;
+    uint64_t heard = 0;
+    std::vector<std::string> traces;
+};
+
+TEST(StreamSound, TheTimelineFollowsTheSoundUntilItEnds) {
+    StreamPlayer s;
+    s.player->Tick(); // frame 0 starts the stream
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 0u) << "ran ahead of a sound not yet heard";
+
+    // The stream's blocks are taken ahead of the timeline, without gaps.
+    std::vector<int16_t> left = s.Mix(3 * kBlockFrames);
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(left[frame * kBlockFrames], 1000 * int(frame + 1));
+        EXPECT_EQ(left[frame * kBlockFrames + kBlockFrames - 1], 1000 * int(frame + 1));
+    }
+    s.heard = kBlockFrames; // two frames of it still queued
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 1u);
+
+    s.heard = 3 * kBlockFrames + 100; // behind: frame 2 runs undrawn, then frame 3
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 3u);
+    EXPECT_EQ(s.traces, (std::vector<std::string>{"f0", "f1", "f2", "f3"}));
+
+    // Played out (its last block is frame 7's): one frame a tick again.
+    left = s.Mix(6 * kBlockFrames);
+    EXPECT_EQ(left[5 * kBlockFrames - 1], 8000);
+    EXPECT_EQ(left[5 * kBlockFrames], 0);
+    s.heard = 9 * kBlockFrames;
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 4u);
+    s.player->Tick();
+    EXPECT_EQ(s.player->CurrentFrame(), 5u);
+}
+
+TEST(StreamSound, GotoStartsAtThatFramesBlockAndStopPausesIt) {
+    StreamPlayer s;
+    s.player->Tick();
+    s.Mix(100);
+    s.player->GotoFrame(5);
+    EXPECT_EQ(s.Mix(1)[0], 6000);
+
+    s.player->Stop();
+    for (int16_t v : s.Mix(500)) ASSERT_EQ(v, 0);
+    s.player->Play();
+    // Resumed where it paused: the rest of frame 5's block, then frame 6's.
+    std::vector<int16_t> left = s.Mix(kBlockFrames);
+    EXPECT_EQ(left[kBlockFrames - 2], 6000);
+    EXPECT_EQ(left[kBlockFrames - 1], 7000);
+
+    // Stopped by stopAllSounds, it starts again with the next frame's block.
+    s.player->CallLabel("/", "quiet");
+    for (int16_t v : s.Mix(100)) ASSERT_EQ(v, 0);
+    s.player->Tick();
+    ASSERT_EQ(s.player->CurrentFrame(), 6u);
+    EXPECT_EQ(s.Mix(1)[0], 7000);
+
+    // A jump to a frame without a block ends the stream.
+    s.player->GotoFrame(8);
+    for (int16_t v : s.Mix(100)) ASSERT_EQ(v, 0);
+}
+
+// Four MP3 frames in two blocks, the second frame cut between them: one
+// decoder takes the stream, so the cut frame plays whole.
+// A stream in a clip inside another ends when the outer clip is removed.
+TEST(StreamSound, EndsWithAClipRemovedWithItsParent) {
+    swfgen::Movie m(10, 10, 12);
+    swfgen::Timeline inner;
+    inner.SoundStreamHead(3, 44100, true, false, kBlockFrames);
+    for (int frame = 0; frame < 4; ++frame) inner.SoundStreamBlock(Constant16(kBlockFrames, 500)).ShowFrame();
+    swfgen::Timeline outer;
+    outer.Place(1, m.DefineSprite(inner)).ShowFrame();
+    m.Place(1, m.DefineSprite(outer)).ShowFrame();
+    m.Remove(1).ShowFrame();
+    m.Script("Stop").ShowFrame();
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 100);
+    ASSERT_TRUE(player->MixAudio(out.data(), 100));
+    EXPECT_EQ(out[0], 500);
+    for (int tick = 0; tick < 3; ++tick) player->Tick();
+    EXPECT_FALSE(player->MixAudio(out.data(), 100));
+}
+
+TEST(StreamSound, Mp3FramesCutBetweenBlocksPlayWhole) {
+    std::vector<uint8_t> frames = SilentMp3(4);
+    const size_t cut = 417 + 200;
+    swfgen::Movie m(10, 10, 12);
+    m.SoundStreamHead(2, 44100, true, false, 2 * 1152);
+    for (auto [from, to] : {std::pair<size_t, size_t>{0, cut}, {cut, frames.size()}}) {
+        std::vector<uint8_t> block = {0, 0, 0, 0}; // sample count, seek samples
+        block.insert(block.end(), frames.begin() + ptrdiff_t(from), frames.begin() + ptrdiff_t(to));
+        m.SoundStreamBlock(block).ShowFrame();
+    }
+    auto player = test::Load(m);
+    player->Tick();
+    std::vector<int16_t> out(2 * 1152);
+    size_t mixed = 0;
+    while (mixed < 10 && player->MixAudio(out.data(), 1152)) ++mixed;
+    EXPECT_EQ(mixed, 4u) << "frames of 1152 samples played";
+    EXPECT_TRUE(Diagnose(*player).problems.empty());
 }
 
 } // namespace

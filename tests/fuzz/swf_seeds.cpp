@@ -353,5 +353,21 @@ int main(int argc, char** argv) {
     tm.ShowFrame();
     tm.ShowFrame();
     Write(dir + "/text_sound.swf", tm.Bytes(false));
+
+    // Stream sounds: MP3 frames cut between the root's blocks, ADPCM blocks in a sprite.
+    Movie streams(20, 20, 12, 8);
+    Timeline streamClip;
+    streamClip.SoundStreamHead(1, 11025, true, false, 4, 1);
+    for (int f = 0; f < 3; ++f) streamClip.SoundStreamBlock({0x80, 0x12, 0x34, 0x56, 0x9a}).ShowFrame();
+    streams.Place(1, streams.DefineSprite(streamClip));
+    streams.SoundStreamHead(2, 44100, true, false, 576);
+    std::vector<uint8_t> mp3Frame = {0xFF, 0xFB, 0x90, 0xC0};
+    mp3Frame.resize(417, 0);
+    for (int f = 0; f < 3; ++f) {
+        std::vector<uint8_t> block = {0x40, 0x02, 0, 0}; // sample count, seek samples
+        block.insert(block.end(), mp3Frame.begin() + f * 139, mp3Frame.begin() + (f + 1) * 139);
+        streams.SoundStreamBlock(block).ShowFrame();
+    }
+    Write(dir + "/stream_sound.swf", streams.Bytes(false));
     return 0;
 }

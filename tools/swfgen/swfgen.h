@@ -356,6 +356,12 @@ public:
     Timeline& Tag(uint16_t code, const std::vector<uint8_t>& body);
     // StartSound of a sound, played `loops` times (or stopped).
     Timeline& StartSound(uint16_t soundId, uint16_t loops = 1, bool stop = false);
+    // SoundStreamHead (version 1) or SoundStreamHead2 of the timeline's
+    // stream, in a DefineSound's format code, and a frame's block of it
+    // (for MP3: the sample count, seek samples and frames).
+    Timeline& SoundStreamHead(uint8_t format, int rate, bool sixteenBit, bool stereo, uint16_t samplesPerBlock,
+                              int version = 2);
+    Timeline& SoundStreamBlock(const std::vector<uint8_t>& data);
     int FrameCount() const { return frames_; }
     const std::vector<uint8_t>& TagBytes() const { return tags_; }
 

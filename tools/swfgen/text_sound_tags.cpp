@@ -127,14 +127,18 @@ uint16_t Movie::DefineEditText(const EditTextSpec& e) {
     return id;
 }
 
+namespace {
+// The 2-bit rate code: 5.5, 11, 22 or 44 kHz.
+uint32_t RateCode(int rate) { return rate >= 44100 ? 3 : rate >= 22050 ? 2 : rate >= 11025 ? 1 : 0; }
+} // namespace
+
 uint16_t Movie::DefineSoundData(uint8_t format, int rate, bool sixteenBit, bool stereo, uint32_t sampleCount,
                                 const std::vector<uint8_t>& data) {
     uint16_t id = nextId_++;
     BitWriter w;
     w.U16(id);
-    int rateCode = rate >= 44100 ? 3 : rate >= 22050 ? 2 : rate >= 11025 ? 1 : 0;
     w.UB(4, format);
-    w.UB(2, uint32_t(rateCode));
+    w.UB(2, RateCode(rate));
     w.UB(1, sixteenBit);
     w.UB(1, stereo);
     w.U32(sampleCount);
@@ -150,5 +154,21 @@ Timeline& Timeline::StartSound(uint16_t soundId, uint16_t loops, bool stop) {
     if (loops != 1) w.U16(loops);
     return Tag(15, w.Data());
 }
+
+Timeline& Timeline::SoundStreamHead(uint8_t format, int rate, bool sixteenBit, bool stereo, uint16_t samplesPerBlock,
+                                    int version) {
+    BitWriter w;
+    for (int pass = 0; pass < 2; ++pass) { // the playback format, then the stream's
+        w.UB(4, pass == 0 ? 0 : format);
+        w.UB(2, RateCode(rate));
+        w.UB(1, sixteenBit);
+        w.UB(1, stereo);
+    }
+    w.U16(samplesPerBlock);
+    if (format == 2) w.U16(0); // MP3 latency seek
+    return Tag(version == 2 ? 45 : 18, w.Data());
+}
+
+Timeline& Timeline::SoundStreamBlock(const std::vector<uint8_t>& data) { return Tag(19, data); }
 
 } // namespace axplayer::swfgen

@@ -109,6 +109,31 @@ MMRESULT WINAPI FakeUnprepare(HWAVEOUT, LPWAVEHDR header, UINT) {
 }
 MMRESULT WINAPI FakeReset(HWAVEOUT) { return MMSYSERR_NOERROR; }
 MMRESULT WINAPI FakeClose(HWAVEOUT) { return MMSYSERR_NOERROR; }
+// Blocks written stay queued: the device has played what the test says.
+MMRESULT WINAPI QueueWrite(HWAVEOUT, LPWAVEHDR, UINT) { return MMSYSERR_NOERROR; }
+uint32_t devicePosition = 0;
+MMRESULT WINAPI FakePosition(HWAVEOUT, LPMMTIME time, UINT) {
+    time->wType = TIME_SAMPLES;
+    time->u.sample = devicePosition;
+    return MMSYSERR_NOERROR;
+}
+
+// The control's wave output patched whole, its writes going to `write`.
+struct FakeWaveOut {
+    FakeWaveOut(HMODULE ocx, void* write)
+        : open(ocx, "winmm.dll", "waveOutOpen", reinterpret_cast<void*>(&FakeOpen)),
+          prepare(ocx, "winmm.dll", "waveOutPrepareHeader", reinterpret_cast<void*>(&FakePrepare)),
+          write(ocx, "winmm.dll", "waveOutWrite", write),
+          unprepare(ocx, "winmm.dll", "waveOutUnprepareHeader", reinterpret_cast<void*>(&FakeUnprepare)),
+          reset(ocx, "winmm.dll", "waveOutReset", reinterpret_cast<void*>(&FakeReset)),
+          close(ocx, "winmm.dll", "waveOutClose", reinterpret_cast<void*>(&FakeClose)),
+          position(ocx, "winmm.dll", "waveOutGetPosition", reinterpret_cast<void*>(&FakePosition)) {}
+    bool Applied() const {
+        return open.Applied() && prepare.Applied() && write.Applied() && unprepare.Applied() && reset.Applied() &&
+               close.Applied() && position.Applied();
+    }
+    ImportPatch open, prepare, write, unprepare, reset, close, position;
+};
 
 constexpr double kPeriod = 100; // samples of the 441 Hz tone at 44.1 kHz
 constexpr double kAmplitude = 9000;
@@ -246,15 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, DeviceDrawingTest,
 
 TEST_F(SystemCallsTest, SoundGoesThroughTheImportTable) {
     seen = {};
-    HMODULE ocx = module_.get();
-    ImportPatch open(ocx, "winmm.dll", "waveOutOpen", reinterpret_cast<void*>(&FakeOpen));
-    ImportPatch prepare(ocx, "winmm.dll", "waveOutPrepareHeader", reinterpret_cast<void*>(&FakePrepare));
-    ImportPatch write(ocx, "winmm.dll", "waveOutWrite", reinterpret_cast<void*>(&RecordWrite));
-    ImportPatch unprepare(ocx, "winmm.dll", "waveOutUnprepareHeader", reinterpret_cast<void*>(&FakeUnprepare));
-    ImportPatch reset(ocx, "winmm.dll", "waveOutReset", reinterpret_cast<void*>(&FakeReset));
-    ImportPatch close(ocx, "winmm.dll", "waveOutClose", reinterpret_cast<void*>(&FakeClose));
-    for (const ImportPatch* p : {&open, &prepare, &write, &unprepare, &reset, &close})
-        ASSERT_TRUE(p->Applied()) << "an import of Flash.ocx is missing";
+    devicePosition = 0;
+    FakeWaveOut device(module_.get(), reinterpret_cast<void*>(&RecordWrite));
+    ASSERT_TRUE(device.Applied()) << "an import of Flash.ocx is missing";
     site.position = {0, 0, 200, 100};
     ASSERT_EQ(S_OK, ole->SetClientSite(&site));
     ASSERT_EQ(S_OK, persist->Load(MovieStream(Bubble().Bytes()).get()));
@@ -271,6 +290,36 @@ TEST_F(SystemCallsTest, SoundGoesThroughTheImportTable) {
         ASSERT_NEAR(seen.pcm[2 * f], want, 4) << "left, frame " << f;
         ASSERT_NEAR(seen.pcm[2 * f + 1], want, 4) << "right, frame " << f;
     }
+}
+
+// A stream sound at 12 frames a second, 3675 samples a frame: the timeline
+// goes as far as the device has played and no further.
+TEST_F(SystemCallsTest, StreamSoundPacesFramesByTheDevicesPosition) {
+    constexpr uint32_t kBlockFrames = 3675;
+    swfgen::Movie m(20, 20, 12);
+    m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
+    for (int frame = 0; frame < 20; ++frame) m.SoundStreamBlock(std::vector<uint8_t>(2 * kBlockFrames, 0)).ShowFrame();
+    devicePosition = 0;
+    FakeWaveOut device(module_.get(), reinterpret_cast<void*>(&QueueWrite));
+    ASSERT_TRUE(device.Applied()) << "an import of Flash.ocx is missing";
+    site.position = {0, 0, 20, 20};
+    ASSERT_EQ(S_OK, ole->SetClientSite(&site));
+    ASSERT_EQ(S_OK, persist->Load(MovieStream(m.Bytes()).get()));
+    ASSERT_EQ(S_OK, ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host.get(), &site.position));
+    long frame = -1;
+    PumpMessages(300);
+    ASSERT_EQ(S_OK, flash->CurrentFrame(&frame));
+    EXPECT_EQ(frame, 0) << "ran ahead of a device that has played nothing";
+
+    devicePosition = 2 * kBlockFrames + 100;
+    for (int i = 0; i < 50 && frame < 2; ++i) {
+        PumpMessages(100);
+        ASSERT_EQ(S_OK, flash->CurrentFrame(&frame));
+    }
+    EXPECT_EQ(frame, 2);
+    PumpMessages(300);
+    ASSERT_EQ(S_OK, flash->CurrentFrame(&frame));
+    EXPECT_EQ(frame, 2) << "ran ahead of the device";
 }
 
 } // namespace
