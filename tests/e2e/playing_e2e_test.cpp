@@ -125,6 +125,59 @@ TEST_F(PlayingTest, ColourKeyWindowRegionIsThePaintedPixels) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// A character cycling through three poses: at every moment the window's
+// region is the pose on the screen, also when a pose comes round again.
+TEST_F(PlayingTest, ColourKeyRegionFollowsEachFrame) {
+    Backdrop desktop;
+    Movie m(100, 80, 8, 8);
+    const int lefts[] = {10, 40, 70};
+    std::vector<uint16_t> poses;
+    for (int left : lefts) {
+        Shape box;
+        box.Rect(left, 20, 20, 40, box.SolidFill({0, 200, 0}));
+        poses.push_back(m.DefineShape(box));
+    }
+    for (size_t i = 0; i < poses.size(); ++i) {
+        if (i) m.Remove(1);
+        m.Place(1, poses[i]).ShowFrame();
+    }
+    ProjectSettings s = Character();
+    s.SetUseLayeredWindow(0);
+    s.SetLoopMovie(1);
+    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+    RunningRuntime run(packed.Path());
+    HWND w = Start(run);
+    ASSERT_TRUE(w);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    // The pose whose box the region holds; -1 for none or more than one.
+    auto poseOfRegion = [&] {
+        UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+        if (::GetWindowRgn(w, static_cast<HRGN>(region.get())) == ERROR) return -1;
+        int found = -1;
+        for (int i = 0; i < 3; ++i)
+            if (::PtInRegion(static_cast<HRGN>(region.get()), lefts[i] + 10, 40)) found = found < 0 ? i : 3;
+        return found > 2 ? -1 : found;
+    };
+    bool seen[3] = {};
+    for (int sample = 0; sample < 60; ++sample) {
+        const int before = poseOfRegion();
+        ASSERT_GE(before, 0) << "sample " << sample;
+        // Where the region lets the window show, it shows its box, once the
+        // frame that set the region had the time to copy its picture (the
+        // places it left are the backdrop's to repaint, in this process's
+        // own time, so they are not looked at).
+        Pump(30);
+        const COLORREF shown = ScreenPixel(r.left + lefts[before] + 10, r.top + 40);
+        // Read again: a frame that came in between leaves nothing to compare.
+        if (poseOfRegion() != before) continue;
+        seen[before] = true;
+        EXPECT_TRUE(Near(shown, kGreen)) << "sample " << sample << " pose " << before << ": " << std::hex << shown;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 // The key fill is the movie's own background, so the player's half-covered
 // edge pixels blend with that colour: a red box half a pixel off the grid on
 // blue shows purple edges, inside the region.
