@@ -125,10 +125,11 @@ TEST_F(PlayingTest, ColourKeyWindowRegionIsThePaintedPixels) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
-// A character cycling through three poses: at every moment the window's
-// region is the pose on the screen, also when a pose comes round again.
-TEST_F(PlayingTest, ColourKeyRegionFollowsEachFrame) {
-    Backdrop desktop;
+// A character cycling through three poses, in both transparent modes: the
+// screen shows one box at a time, the places it left show the desktop again,
+// and in the colour-key mode the window's region is that box, also when a
+// pose comes round again.
+TEST_F(PlayingTest, EachFrameShowsItsOwnPose) {
     Movie m(100, 80, 8, 8);
     const int lefts[] = {10, 40, 70};
     std::vector<uint16_t> poses;
@@ -141,41 +142,55 @@ TEST_F(PlayingTest, ColourKeyRegionFollowsEachFrame) {
         if (i) m.Remove(1);
         m.Place(1, poses[i]).ShowFrame();
     }
-    ProjectSettings s = Character();
-    s.SetUseLayeredWindow(0);
-    s.SetLoopMovie(1);
-    PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
-    RunningRuntime run(packed.Path());
-    HWND w = Start(run);
-    ASSERT_TRUE(w);
-    RECT r{};
-    ::GetWindowRect(w, &r);
-    // The pose whose box the region holds; -1 for none or more than one.
-    auto poseOfRegion = [&] {
-        UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
-        if (::GetWindowRgn(w, static_cast<HRGN>(region.get())) == ERROR) return -1;
-        int found = -1;
-        for (int i = 0; i < 3; ++i)
-            if (::PtInRegion(static_cast<HRGN>(region.get()), lefts[i] + 10, 40)) found = found < 0 ? i : 3;
-        return found > 2 ? -1 : found;
-    };
-    bool seen[3] = {};
-    for (int sample = 0; sample < 60; ++sample) {
-        const int before = poseOfRegion();
-        ASSERT_GE(before, 0) << "sample " << sample;
-        // Where the region lets the window show, it shows its box, once the
-        // frame that set the region had the time to copy its picture (the
-        // places it left are the backdrop's to repaint, in this process's
-        // own time, so they are not looked at).
-        Pump(30);
-        const COLORREF shown = ScreenPixel(r.left + lefts[before] + 10, r.top + 40);
-        // Read again: a frame that came in between leaves nothing to compare.
-        if (poseOfRegion() != before) continue;
-        seen[before] = true;
-        EXPECT_TRUE(Near(shown, kGreen)) << "sample " << sample << " pose " << before << ": " << std::hex << shown;
+    for (int layered : {1, 0}) {
+        SCOPED_TRACE(layered ? "layered" : "colour key");
+        Backdrop desktop;
+        ProjectSettings s = Character();
+        s.SetUseLayeredWindow(layered);
+        s.SetLoopMovie(1);
+        PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+        RunningRuntime run(packed.Path());
+        HWND w = Start(run);
+        ASSERT_TRUE(w);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        // The box the screen shows and the one the region holds (-1: none
+        // or more than one; the region is not looked at in the layered mode).
+        struct Seen {
+            int screen = -1, region = -1;
+            bool operator==(const Seen&) const = default;
+        };
+        auto look = [&] {
+            Seen seen;
+            UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+            const bool shaped = !layered && ::GetWindowRgn(w, static_cast<HRGN>(region.get())) != ERROR;
+            int green = 0, desktopShown = 0, inRegion = 0;
+            for (int i = 0; i < 3; ++i) {
+                const COLORREF c = ScreenPixel(r.left + lefts[i] + 10, r.top + 40);
+                if (Near(c, kGreen)) green += 1, seen.screen = i;
+                desktopShown += Near(c, kDesktop);
+                if (shaped && ::PtInRegion(static_cast<HRGN>(region.get()), lefts[i] + 10, 40))
+                    inRegion += 1, seen.region = i;
+            }
+            if (green != 1 || desktopShown != 2) seen.screen = -1;
+            if (inRegion != 1) seen.region = -1;
+            return seen;
+        };
+        bool shown[3] = {};
+        for (int sample = 0; sample < 40; ++sample) {
+            // Only what stays the same for a while is judged: a frame that
+            // just came may still be on its way to the screen, and the places
+            // it left are the backdrop's to repaint in this process's time.
+            const Seen first = look();
+            Pump(30);
+            if (look() != first) continue;
+            ASSERT_GE(first.screen, 0) << "sample " << sample;
+            shown[first.screen] = true;
+            if (!layered) EXPECT_EQ(first.region, first.screen) << "sample " << sample;
+        }
+        EXPECT_TRUE(shown[0] && shown[1] && shown[2]);
+        EXPECT_EQ(run.Close(), 0u);
     }
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
-    EXPECT_EQ(run.Close(), 0u);
 }
 
 // The key fill is the movie's own background, so the player's half-covered
