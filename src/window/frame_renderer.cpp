@@ -40,15 +40,18 @@ private:
 
 // Hands the layered window its picture, telling the system which part of it
 // changed where it can be told (the rest of the window's picture stays as
-// it was), so that only that part is copied and shown anew.
+// it was), so that only that part is copied and shown anew. Both functions
+// are looked up by name: the program does not import them.
 BOOL PublishLayered(HWND window, POINT destination, SIZE size, HDC source, const RECT& dirty) {
     using IndirectUpdate = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
-    static const IndirectUpdate indirect =
-        ProcAddress<IndirectUpdate>(::GetModuleHandleA("user32.dll"), "UpdateLayeredWindowIndirect");
+    using Update = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+    static const HMODULE user = ::GetModuleHandleA("user32.dll");
+    static const IndirectUpdate indirect = ProcAddress<IndirectUpdate>(user, "UpdateLayeredWindowIndirect");
+    static const Update update = ProcAddress<Update>(user, "UpdateLayeredWindow");
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     if (!indirect)
-        return ::UpdateLayeredWindow(window, nullptr, &destination, &size, source, &origin, 0, &blend, ULW_ALPHA);
+        return update && update(window, nullptr, &destination, &size, source, &origin, 0, &blend, ULW_ALPHA);
     UPDATELAYEREDWINDOWINFO info{sizeof info, nullptr, &destination, &size, source, &origin, 0, &blend, ULW_ALPHA,
                                  &dirty};
     return indirect(window, &info);
