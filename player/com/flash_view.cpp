@@ -97,10 +97,11 @@ PixelRect FlashControl::RedrawPicture(int width, int height) {
 }
 
 void FlashControl::CompositePicture(uint32_t* topLeft, int rowStepWords, const RECT& part) const {
+    const bool opaque = Opaque();
     for (int y = part.top; y < part.bottom; ++y) {
         const uint32_t* src = picture_.Row(y);
         uint32_t* dst = topLeft + static_cast<ptrdiff_t>(y) * rowStepWords;
-        if (Opaque()) {
+        if (opaque) {
             std::copy(src + part.left, src + part.right, dst + part.left);
             continue;
         }

@@ -32,8 +32,16 @@ const uint32_t* ImageRow(const uint32_t* bits, int width, int height, int y) {
 
 std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int height,
                                            const std::optional<Rect>& sub) {
-    if (width > kMaxShapedWidth) return std::nullopt;
     AlphaRegion region;
+    if (!RegionFromAlpha(bits, width, height, region, sub)) return std::nullopt;
+    return region;
+}
+
+bool RegionFromAlpha(const uint32_t* bits, int width, int height, AlphaRegion& region,
+                     const std::optional<Rect>& sub) {
+    region.runs.clear();
+    region.bound = {};
+    if (width > kMaxShapedWidth) return false;
     Rect b{0, 0, width, height};
     if (sub)
         b = {std::max(sub->left, 0), std::max(sub->top, 0), std::min(sub->right, width), std::min(sub->bottom, height)};
@@ -63,7 +71,7 @@ std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int 
         move(region.bound);
         for (Rect& r : region.runs) move(r);
     }
-    return region;
+    return true;
 }
 
 Rect OpaqueBounds(const uint32_t* bits, int width, int height) {

@@ -22,6 +22,10 @@ struct AlphaRegion {
 // nothing when the frame is too wide to be shaped.
 std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int height,
                                            const std::optional<Rect>& sub = std::nullopt);
+// The same into `into`, whose memory is kept for the next frame; false (and
+// `into` emptied) when the frame is too wide to be shaped.
+bool RegionFromAlpha(const uint32_t* bits, int width, int height, AlphaRegion& into,
+                     const std::optional<Rect>& sub = std::nullopt);
 
 // The smallest rectangle holding every opaque pixel; (INT32_MAX, INT32_MAX,
 // -1, -1) when there is none.

@@ -38,6 +38,25 @@ private:
     bool& busy_;
 };
 
+// Hands the layered window its picture, telling the system which part of it
+// changed where it can be told (the rest of the window's picture stays as
+// it was), so that only that part is copied and shown anew. Both functions
+// are looked up by name: the program does not import them.
+BOOL PublishLayered(HWND window, POINT destination, SIZE size, HDC source, const RECT& dirty) {
+    using IndirectUpdate = BOOL(WINAPI*)(HWND, const UPDATELAYEREDWINDOWINFO*);
+    using Update = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+    static const HMODULE user = ::GetModuleHandleA("user32.dll");
+    static const IndirectUpdate indirect = ProcAddress<IndirectUpdate>(user, "UpdateLayeredWindowIndirect");
+    static const Update update = ProcAddress<Update>(user, "UpdateLayeredWindow");
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (!indirect)
+        return update && update(window, nullptr, &destination, &size, source, &origin, 0, &blend, ULW_ALPHA);
+    UPDATELAYEREDWINDOWINFO info{sizeof info, nullptr, &destination, &size, source, &origin, 0, &blend, ULW_ALPHA,
+                                 &dirty};
+    return indirect(window, &info);
+}
+
 } // namespace
 
 FrameRenderer::FrameRenderer(HWND window, TShockwaveFlash& flash, PendingMoveState& move)
@@ -88,7 +107,8 @@ void FrameRenderer::WithLastFrame(const std::function<void(HDC dc, const RECT& p
 void FrameRenderer::CreateFrameBuffer() {
     contentChanged_ = true;
     changedAll_ = true;
-    shownShape_.reset();
+    shapes_.Clear();
+    shownSlot_.reset();
     publishedSize_ = {};
     frameBuffer_.reset();
     bits_ = nullptr;
@@ -176,27 +196,30 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
     const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
     publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
     BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
-    RECT area = ToRECT(movieArea);
-    ::IntersectRect(&area, &area, &part);
-    ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-    if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
-
     POINT destination{lastFrameRect_.left, lastFrameRect_.top};
     if (move_.PendingMove) destination = {move_.PendingLeft, move_.PendingTop};
-    POINT source{0, 0};
+    // With new players the copy of the desktop below covers the whole part,
+    // so the black under it is only needed where that copy fails.
+    bool desktopCopied = false;
+    if (NewPlayerRendering) {
+        WindowDC screen(nullptr);
+        desktopCopied = ::BitBlt(memory.get(), part.left, part.top, part.right - part.left, part.bottom - part.top,
+                                 screen.get(), destination.x + part.left, destination.y + part.top, SRCCOPY);
+    }
+    if (!desktopCopied) {
+        RECT area = ToRECT(movieArea);
+        ::IntersectRect(&area, &area, &part);
+        ::FillRect(memory.get(), &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    }
+    if (lastFrameRect_.Width() < 1 || lastFrameRect_.Height() < 1) return;
+
     SIZE size{lastFrameRect_.Width(), lastFrameRect_.Height()};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const int32_t right = std::min<int32_t>(part.right, bufferSize_.cx);
     const int32_t bottom = std::min<int32_t>(part.bottom, bufferSize_.cy);
 
     if (NewPlayerRendering) {
         // Let the player blend its edges with the real desktop, then take
         // away every pixel it left as it was.
-        {
-            WindowDC screen(nullptr);
-            ::BitBlt(memory.get(), part.left, part.top, part.right - part.left, part.bottom - part.top, screen.get(),
-                     destination.x + part.left, destination.y + part.top, SRCCOPY);
-        }
         ::GdiFlush();
         for (int32_t y = part.top; y < bottom; ++y) {
             size_t row = size_t(bufferSize_.cy - 1 - y) * size_t(bufferSize_.cx);
@@ -222,8 +245,10 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
                 if (bits_[row + size_t(x)] == backgroundCopy_[row + size_t(x)]) bits_[row + size_t(x)] = 0;
         }
     }
-    if (!::UpdateLayeredWindow(window_, nullptr, &destination, &size, memory.get(), &source, 0, &blend, ULW_ALPHA))
-        ::MessageBeep(0);
+    // Nothing drawn anew (a repaint asked for an empty part): the whole
+    // picture is handed over again.
+    const RECT dirty = ::IsRectEmpty(&part) ? RECT{0, 0, size.cx, size.cy} : part;
+    if (!PublishLayered(window_, destination, size, memory.get(), dirty)) ::MessageBeep(0);
     if (move_.PendingMove) {
         ::MoveWindow(window_, move_.PendingLeft, move_.PendingTop, size.cx, size.cy, TRUE);
         ::SendMessageA(window_, WM_MOVE, 0, 0);
@@ -243,6 +268,31 @@ HRGN FrameRenderer::RegionFor(const AlphaRegion& shape) {
     auto* rects = reinterpret_cast<RECT*>(block.data() + sizeof(RGNDATAHEADER));
     for (size_t i = 0; i < shape.runs.size(); ++i) rects[i] = ToRECT(shape.runs[i]);
     return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
+}
+
+UniqueGdiObject FrameRenderer::RegionOfFrame(bool& keep) {
+    keep = false;
+    if (!RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy, shape_)) {
+        shownSlot_.reset();
+        return {};
+    }
+    const ShapeCache::Slot slot = shapes_.Find(shape_.runs);
+    if (slot.found && shownSlot_ == slot.index) {
+        keep = true;
+        return {};
+    }
+    UniqueGdiObject& made = shapeRegions_[slot.index];
+    if (!slot.found) made.reset(RegionFor(shape_));
+    UniqueGdiObject copy(made ? ::CreateRectRgn(0, 0, 0, 0) : nullptr);
+    if (!copy || ::CombineRgn(static_cast<HRGN>(copy.get()), static_cast<HRGN>(made.get()), nullptr, RGN_COPY) ==
+                     ERROR) {
+        // No region to give: the whole window shows, and nothing is taken as known.
+        shapes_.Clear();
+        shownSlot_.reset();
+        return {};
+    }
+    shownSlot_ = slot.index;
+    return copy;
 }
 
 void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
@@ -290,11 +340,7 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
         RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
         ::SelectClipRgn(memory.get(), nullptr);
         ::GdiFlush();
-        std::optional<AlphaRegion> shape = RegionFromAlpha(bits_, bufferSize_.cx, bufferSize_.cy);
-        sameShape = shape && shownShape_ && shape->runs == shownShape_->runs;
-        // Too wide to shape: no region, the whole window shows.
-        if (!sameShape && shape) region.reset(RegionFor(*shape));
-        shownShape_ = std::move(shape);
+        region = RegionOfFrame(sameShape);
     }
 
     ColorKeyFrameActive = true;

@@ -4,14 +4,17 @@
 // built from the painted pixels plus a copy of the frame.
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/window_placement.h"
 #include "base/unique_handle.h"
 #include "flashhost/flash_control.h"
 #include "window/alpha_scan.h"
+#include "window/shape_cache.h"
 
 namespace ax {
 
@@ -59,6 +62,10 @@ public:
 private:
     Size ControlSize() const;
     HRGN RegionFor(const AlphaRegion& shape);
+    // The region of the frame in the buffer for the window to own; none when
+    // the frame is too wide to be shaped, or when the window has it already
+    // (`keep` is then set).
+    UniqueGdiObject RegionOfFrame(bool& keep);
     // Whether the picture last published still stands for the frame in a
     // window of this size.
     bool PublishedFrameHolds(const Rect& window) const;
@@ -84,9 +91,13 @@ private:
     bool changedAll_ = true;
     Size publishedSize_;               // of the window when its picture was drawn
     std::vector<uint8_t> regionBlock_; // kept between frames: no allocation per frame
-    // The runs of the region the window has: a frame of the same shape
-    // keeps it instead of setting it again.
-    std::optional<AlphaRegion> shownShape_;
+    AlphaRegion shape_;                // likewise
+    // Regions of recent outlines, by the cache's slots; the window's own is
+    // the one in `shownSlot_`, which a frame of the same outline keeps.
+    static constexpr size_t kShapeSlots = 32;
+    ShapeCache shapes_{kShapeSlots};
+    std::array<UniqueGdiObject, kShapeSlots> shapeRegions_;
+    std::optional<size_t> shownSlot_;
 };
 
 } // namespace ax

@@ -125,6 +125,74 @@ TEST_F(PlayingTest, ColourKeyWindowRegionIsThePaintedPixels) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// A character cycling through three poses, in both transparent modes: the
+// screen shows one box at a time, the places it left show the desktop again,
+// and in the colour-key mode the window's region is that box, also when a
+// pose comes round again.
+TEST_F(PlayingTest, EachFrameShowsItsOwnPose) {
+    Movie m(100, 80, 8, 8);
+    const int lefts[] = {10, 40, 70};
+    std::vector<uint16_t> poses;
+    for (int left : lefts) {
+        Shape box;
+        box.Rect(left, 20, 20, 40, box.SolidFill({0, 200, 0}));
+        poses.push_back(m.DefineShape(box));
+    }
+    for (size_t i = 0; i < poses.size(); ++i) {
+        if (i) m.Remove(1);
+        m.Place(1, poses[i]).ShowFrame();
+    }
+    for (int layered : {1, 0}) {
+        SCOPED_TRACE(layered ? "layered" : "colour key");
+        Backdrop desktop;
+        ProjectSettings s = Character();
+        s.SetUseLayeredWindow(layered);
+        s.SetLoopMovie(1);
+        PackedRuntime packed({{"movie.swf", m.Bytes(), kTagMainMovie}}, &s);
+        RunningRuntime run(packed.Path());
+        HWND w = Start(run);
+        ASSERT_TRUE(w);
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        // The box the screen shows and the one the region holds (-1: none
+        // or more than one; the region is not looked at in the layered mode).
+        struct Seen {
+            int screen = -1, region = -1;
+            bool operator==(const Seen&) const = default;
+        };
+        auto look = [&] {
+            Seen seen;
+            UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+            const bool shaped = !layered && ::GetWindowRgn(w, static_cast<HRGN>(region.get())) != ERROR;
+            int green = 0, desktopShown = 0, inRegion = 0;
+            for (int i = 0; i < 3; ++i) {
+                const COLORREF c = ScreenPixel(r.left + lefts[i] + 10, r.top + 40);
+                if (Near(c, kGreen)) green += 1, seen.screen = i;
+                desktopShown += Near(c, kDesktop);
+                if (shaped && ::PtInRegion(static_cast<HRGN>(region.get()), lefts[i] + 10, 40))
+                    inRegion += 1, seen.region = i;
+            }
+            if (green != 1 || desktopShown != 2) seen.screen = -1;
+            if (inRegion != 1) seen.region = -1;
+            return seen;
+        };
+        bool shown[3] = {};
+        for (int sample = 0; sample < 40; ++sample) {
+            // Only what stays the same for a while is judged: a frame that
+            // just came may still be on its way to the screen, and the places
+            // it left are the backdrop's to repaint in this process's time.
+            const Seen first = look();
+            Pump(30);
+            if (look() != first) continue;
+            ASSERT_GE(first.screen, 0) << "sample " << sample;
+            shown[first.screen] = true;
+            if (!layered) EXPECT_EQ(first.region, first.screen) << "sample " << sample;
+        }
+        EXPECT_TRUE(shown[0] && shown[1] && shown[2]);
+        EXPECT_EQ(run.Close(), 0u);
+    }
+}
+
 // The key fill is the movie's own background, so the player's half-covered
 // edge pixels blend with that colour: a red box half a pixel off the grid on
 // blue shows purple edges, inside the region.

@@ -58,6 +58,12 @@ TEST(AlphaScan, EmptyAndTooWideFrames) {
 
     std::vector<uint32_t> wide(4097, 0xFF000000u);
     EXPECT_FALSE(RegionFromAlpha(wide.data(), 4097, 1));
+    // A region kept from an earlier frame does not survive a frame too wide to shape.
+    AlphaRegion kept;
+    ASSERT_TRUE(RegionFromAlpha(wide.data(), 4096, 1, kept));
+    EXPECT_EQ(kept.runs, (std::vector<Rect>{{0, 0, 4096, 1}}));
+    EXPECT_FALSE(RegionFromAlpha(wide.data(), 4097, 1, kept));
+    EXPECT_TRUE(kept.runs.empty());
     std::vector<uint32_t> widest(4096, 0xFF000000u);
     EXPECT_TRUE(RegionFromAlpha(widest.data(), 4096, 1));
 }
