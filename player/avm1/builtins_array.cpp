@@ -14,8 +14,9 @@ enum SortFlag { CaseInsensitive = 1, Descending = 2, UniqueSort = 4, ReturnIndex
 
 ArrayObject* Self(const Value& self) { return SelfAs<ArrayObject>(self, Object::Class::Array); }
 
-void CheckLength(Vm& vm, size_t n) {
-    if (n > vm.limits.maxArrayLength) throw ScriptAbort("array longer than the limit");
+// A length in a double, so that no script number is cut to fit before the check.
+void CheckLength(Vm& vm, double n) {
+    if (n > double(vm.limits.maxArrayLength)) throw ScriptAbort("array longer than the limit");
 }
 
 Value ArrayCtor(Vm& vm, const Value&, std::span<const Value> args) {
@@ -23,7 +24,7 @@ Value ArrayCtor(Vm& vm, const Value&, std::span<const Value> args) {
     if (args.size() == 1 && args[0].IsNumber()) {
         double n = args[0].Num();
         if (n >= 0 && std::isfinite(n)) {
-            CheckLength(vm, size_t(n));
+            CheckLength(vm, n);
             a->items.resize(size_t(n));
         }
     } else {

@@ -51,7 +51,7 @@ struct Frame {
     // Argument counts come from the file: never pop more than there is.
     std::vector<Value> PopArgs() {
         double n = vm.ToNumber(Pop());
-        size_t count = n > 0 && std::isfinite(n) ? std::min(size_t(n), stack.size()) : 0;
+        size_t count = CountWithin(n, stack.size());
         std::vector<Value> args(count);
         for (size_t i = 0; i < count; ++i) args[i] = Pop();
         return args;
@@ -760,7 +760,7 @@ size_t Execute(Frame& f, size_t begin, size_t end) {
         }
         case Op::InitObject: {
             double n = vm.ToNumber(f.Pop());
-            size_t count = n > 0 && std::isfinite(n) ? std::min(size_t(n), f.stack.size() / 2) : 0;
+            size_t count = CountWithin(n, f.stack.size() / 2);
             std::vector<std::pair<std::string, Value>> pairs(count);
             for (size_t i = 0; i < count; ++i) {
                 pairs[i].second = f.Pop();

@@ -58,6 +58,11 @@ bool EqualsNoCase(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
+size_t CountWithin(double n, size_t most) {
+    if (!(n > 0) || !std::isfinite(n)) return 0;
+    return n >= double(most) ? most : size_t(n);
+}
+
 int32_t ToInt32(double d) {
     if (!std::isfinite(d)) return 0;
     double m = std::fmod(std::trunc(d), 4294967296.0);

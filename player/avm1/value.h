@@ -1,6 +1,7 @@
 #pragma once
 // AVM1 values: the primitive kinds and a reference to an object of the
 // script heap (plain objects, arrays, functions and movie clips alike).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -72,6 +73,9 @@ std::string NumberToString(double d);
 double StringToNumber(const std::string& s, int swfVersion);
 // ToInt32 of the bit operators.
 int32_t ToInt32(double d);
+// A count or an index a script gives, kept within [0, most]: what is not a
+// positive finite number is 0.
+size_t CountWithin(double n, size_t most);
 // Names compared as SWF 6 and older compare all names, and as clip
 // properties ("_x") always are.
 bool EqualsNoCase(const std::string& a, const char* b);

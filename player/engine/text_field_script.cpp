@@ -297,7 +297,7 @@ std::shared_ptr<TextFieldObject> FieldOf(const Value& self) {
 std::pair<size_t, size_t> RangeOf(avm1::Vm& vm, std::span<const Value> args, size_t length) {
     auto index = [&](size_t i) {
         const double n = vm.ToNumber(args[i]);
-        return std::isfinite(n) && n > 0 ? std::min(size_t(n), length) : size_t(0);
+        return avm1::CountWithin(n, length);
     };
     if (args.size() >= 2) return {index(0), std::max(index(0), index(1))};
     if (args.size() == 1) return {index(0), std::min(index(0) + 1, length)};

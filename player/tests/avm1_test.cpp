@@ -33,6 +33,8 @@ TEST(Avm1, TraceFormatsValuesAsTheReferencePlayer) {
         {"Push true", "true"},
         {"Push 0\nInitObject", "[object Object]"},
         {"Push undefined, \"a\", 1, 3\nInitArray", "1,a,undefined"},
+        {"Push \"a\", 1e25\nInitArray", "a"},
+        {"Push 1e25\nInitObject", "[object Object]"},
         {"DefineFunction \"\" () {\n}", "[type Function]"},
         {"Push \"this\"\nGetVariable", "_level0"},
         {"Push 16, 1, 255, 1, \"Number\"\nNewObject\nPush \"toString\"\nCallMethod", "ff"},
@@ -802,6 +804,7 @@ TEST(Avm1, HostileScriptsHitLimitsAndTheMovieKeepsPlaying) {
          "a string longer than"},
         {"Push \"a\", 0\nInitArray\nSetVariable\nPush \"a\"\nGetVariable\nPush \"length\", 1e12\nSetMember",
          "array longer than the limit"},
+        {"Push 1e25, 1, \"Array\"\nNewObject", "array longer than the limit"},
     };
     for (const Case& c : cases) {
         swfgen::Movie m(100, 100, 10, 8);
