@@ -6,6 +6,7 @@
 #   player/tests/check_real_swf.sh BUILD_DIR [WORK_DIR]
 set -euo pipefail
 build=${1:?usage: check_real_swf.sh BUILD_DIR [WORK_DIR]}
+build=$(realpath "$build")
 swfdump="$build/tools/swfdump/swfdump"
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
