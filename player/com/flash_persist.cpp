@@ -151,6 +151,7 @@ HRESULT FlashControl::LoadMovieBytes(std::vector<uint8_t> bytes) {
     // commands reach the host, which may call back into the control. The
     // movie it replaces may be the one whose command is being handled.
     RetirePlayer();
+    audio_.Restart();
     player_ = std::move(player);
     movieBytes_ = std::move(bytes);
     // Variables the host set before the load are there for the first frame.

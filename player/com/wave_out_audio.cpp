@@ -25,9 +25,21 @@ bool WaveOutAudio::Open() {
         failed_ = true;
         return false;
     }
+    ResetClock();
+    return true;
+}
+
+void WaveOutAudio::Restart() {
+    // The device's position starts again at 0 with the reset.
+    if (device_) ::waveOutReset(device_);
+    ResetClock();
+}
+
+void WaveOutAudio::ResetClock() {
+    lastPosition_ = 0;
+    positionWraps_ = 0;
     heard_ = 0;
     heardAt_ = ::GetTickCount();
-    return true;
 }
 
 void WaveOutAudio::Close() {

@@ -27,9 +27,12 @@ public:
     // Frames of the mix the device has played so far (waveOutGetPosition);
     // none when there is no device or it cannot tell.
     std::optional<uint64_t> HeardFrames();
+    // Drops what is queued and counts from 0 again, for a new movie's mix.
+    void Restart();
 
 private:
     static constexpr size_t kBlocks = 4;
+    void ResetClock();
     static constexpr size_t kBlockFrames = 2205; // 50 ms
 
     struct Block {

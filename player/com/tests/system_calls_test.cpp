@@ -107,11 +107,12 @@ MMRESULT WINAPI FakeUnprepare(HWAVEOUT, LPWAVEHDR header, UINT) {
     header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
-MMRESULT WINAPI FakeReset(HWAVEOUT) { return MMSYSERR_NOERROR; }
-MMRESULT WINAPI FakeClose(HWAVEOUT) { return MMSYSERR_NOERROR; }
-// Blocks written stay queued: the device has played what the test says.
-MMRESULT WINAPI QueueWrite(HWAVEOUT, LPWAVEHDR, UINT) { return MMSYSERR_NOERROR; }
 uint32_t devicePosition = 0;
+MMRESULT WINAPI FakeReset(HWAVEOUT) {
+    devicePosition = 0;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakeClose(HWAVEOUT) { return MMSYSERR_NOERROR; }
 MMRESULT WINAPI FakePosition(HWAVEOUT, LPMMTIME time, UINT) {
     time->wType = TIME_SAMPLES;
     time->u.sample = devicePosition;
@@ -293,14 +294,17 @@ TEST_F(SystemCallsTest, SoundGoesThroughTheImportTable) {
 }
 
 // A stream sound at 12 frames a second, 3675 samples a frame: the timeline
-// goes as far as the device has played and no further.
+// goes as far as the device has played and no further. A movie loaded
+// afterwards counts from what the device plays of its own mix.
 TEST_F(SystemCallsTest, StreamSoundPacesFramesByTheDevicesPosition) {
     constexpr uint32_t kBlockFrames = 3675;
     swfgen::Movie m(20, 20, 12);
     m.SoundStreamHead(3, 44100, true, false, kBlockFrames);
     for (int frame = 0; frame < 20; ++frame) m.SoundStreamBlock(std::vector<uint8_t>(2 * kBlockFrames, 0)).ShowFrame();
+    // Blocks are taken at once; the device has played what the test says.
+    seen = {};
     devicePosition = 0;
-    FakeWaveOut device(module_.get(), reinterpret_cast<void*>(&QueueWrite));
+    FakeWaveOut device(module_.get(), reinterpret_cast<void*>(&RecordWrite));
     ASSERT_TRUE(device.Applied()) << "an import of Flash.ocx is missing";
     site.position = {0, 0, 20, 20};
     ASSERT_EQ(S_OK, ole->SetClientSite(&site));
@@ -320,6 +324,11 @@ TEST_F(SystemCallsTest, StreamSoundPacesFramesByTheDevicesPosition) {
     PumpMessages(300);
     ASSERT_EQ(S_OK, flash->CurrentFrame(&frame));
     EXPECT_EQ(frame, 2) << "ran ahead of the device";
+
+    ASSERT_EQ(S_OK, persist->Load(MovieStream(m.Bytes()).get()));
+    PumpMessages(300);
+    ASSERT_EQ(S_OK, flash->CurrentFrame(&frame));
+    EXPECT_EQ(frame, 0) << "the new movie took the old one's sound as its own";
 }
 
 } // namespace
