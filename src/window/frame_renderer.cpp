@@ -346,13 +346,15 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     ColorKeyFrameActive = true;
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     if (move_.PendingMove) ::SendMessageA(window_, kCarryOutMove, 0, 0);
+    // The new region goes on before the paint begins: the paint then covers
+    // the repaint that setting it asks for, and the paint DC is made for the
+    // window's new shape once instead of being made again for it before the
+    // copy. The region and the picture still come out together, at the
+    // raised priority.
+    if (redraw && !sameShape) GiveWindowRegion(window_, std::move(region), true);
     paintDC = ::BeginPaint(window_, &ps);
     if (redraw) {
-        if (!sameShape) GiveWindowRegion(window_, std::move(region), true);
         ::BitBlt(paintDC, 0, 0, lastFrameRect_.Width(), lastFrameRect_.Height(), memory.get(), 0, 0, SRCCOPY);
-        // All of it is painted: the repaint that setting the region asked
-        // for would only copy the same frame again.
-        ::ValidateRect(window_, nullptr);
     } else {
         // The window still shows the frame except where it was uncovered.
         const RECT& r = ps.rcPaint;
