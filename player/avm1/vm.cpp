@@ -521,7 +521,7 @@ Vm::Member Vm::HasMember(ScriptTarget* clip, const std::string& name) {
     for (; o && hops < kMaxChain; o = o->proto, ++hops) {
         Property* p = o->Find(name);
         if (!p) continue;
-        if (p->getter) return Member::Other;
+        if (p->getter) return Member::Getter;
         if (p->value.GetKind() == Value::Kind::Bool && !p->value.ToBool(version)) return Member::False;
         return p->value.AsObject() && p->value.AsObject()->cls == Object::Class::Function ? Member::Function
                                                                                           : Member::Other;

@@ -158,9 +158,10 @@ public:
     void Broadcast(Object* source, const std::string& name, std::span<const Value> args = {});
     // Runs the setInterval and setTimeout callbacks that are due.
     void RunTimers();
+    bool HasTimers() const { return !timers_.empty(); }
     // What a clip's member is, without running getters (for the engine's
-    // button test).
-    enum class Member { None, False, Function, Other };
+    // button test and its idle test).
+    enum class Member { None, False, Function, Getter, Other };
     Member HasMember(ScriptTarget* clip, const std::string& name);
     // A clip of an exported symbol whose linkage name Object.registerClass
     // tied to a class: it takes the class's prototype and runs its constructor.

@@ -85,6 +85,13 @@ void FlashControl::StartFrameTimer() {
     double rate = player_ ? player_->Info().frameRate : 0;
     UINT period = rate > 0 ? static_cast<UINT>(std::trunc(1000.0 / rate)) : kDefaultFramePeriodMs;
     ::SetTimer(frameTimerWindow_.get(), kFrameTimerId, period > 0 ? period : 1, nullptr);
+    frameTimerResting_ = false;
+}
+
+// The movie's period again: a host that set a period of its own sets it again
+// when it looks for the timer.
+void FlashControl::WakeFrameTimer() {
+    if (frameTimerResting_) StartFrameTimer();
 }
 
 void FlashControl::OnFrameTimer() {
@@ -99,9 +106,16 @@ void FlashControl::OnFrameTimer() {
     player_->Tick();
     audio_.Pump(*player_);
     AfterPlayerCall();
+    // A character standing still costs no frames: nothing runs until the
+    // host or the user does something.
+    if (player_ && hostCommandDepth_ == 0 && frameTimerWindow_ && player_->Idle()) {
+        ::KillTimer(frameTimerWindow_.get(), kFrameTimerId);
+        frameTimerResting_ = true;
+    }
 }
 
 void FlashControl::AfterPlayerCall() {
+    WakeFrameTimer();
     // Inside a command's handler the movie is still running its actions; the
     // call that started them redraws when they are done.
     if (hostCommandDepth_ > 0) return;

@@ -246,12 +246,15 @@ private:
     void SetMouseCapture(bool capture);
     POINT ToControlPoint(LPARAM lParam) const;
 
-    // Runs one frame on the frame timer and asks for a repaint when needed.
+    // Runs one frame on the frame timer and asks for a repaint when needed;
+    // a movie at rest stops the timer until the next call or input.
     void OnFrameTimer();
     void StartFrameTimer();
+    void WakeFrameTimer();
     void Invalidate();
     // Redraws the picture and asks the container to repaint what changed.
     void InvalidateChanged();
+    // After each call into the movie: wakes the frame timer and redraws.
     void AfterPlayerCall();
     // Lets the movie go, or keeps it until the host has handled the command
     // it is sending and the movie's actions have returned.
@@ -318,6 +321,7 @@ private:
     MessageHandler frameTimerHandler_;
     ax::UniqueWindow window_;
     ax::UniqueWindow frameTimerWindow_;
+    bool frameTimerResting_ = false; // stopped while the movie is idle
 };
 
 } // namespace axplayer

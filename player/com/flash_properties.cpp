@@ -336,7 +336,11 @@ STDMETHODIMP FlashControl::GetVariable(BSTR name, BSTR* value) {
     *value = nullptr;
     return Guarded([&] {
         std::string path = BstrToUtf8(name);
-        if (player_) return ReturnBstr(FromUtf8(player_->GetVariable(path)), value);
+        if (player_) {
+            // A getter may have run a script.
+            WakeFrameTimer();
+            return ReturnBstr(FromUtf8(player_->GetVariable(path)), value);
+        }
         for (auto it = pendingVariables_.rbegin(); it != pendingVariables_.rend(); ++it)
             if (it->first == path) return ReturnBstr(FromUtf8(it->second), value);
         return ReturnBstr(L"", value);

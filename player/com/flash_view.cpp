@@ -89,6 +89,8 @@ void FlashControl::RenderFrame(FrameDib& target) {
     if (!player_) return;
     GdiCanvas::FrameScope deviceDrawing(*canvas_, target);
     player_->Render(Surface{target.Bits(), width, height, width}, false, EngineQuality());
+    // A new size may be news for the movie's scripts on the next frame.
+    WakeFrameTimer();
 }
 
 PixelRect FlashControl::RedrawPicture(int width, int height) {

@@ -163,6 +163,9 @@ public:
     uint32_t CurrentFrame() const { return current_; }
     uint32_t FrameCount() const { return static_cast<uint32_t>(timeline_->frames.size()); }
     bool Playing() const { return playing_; }
+    // Whether the next tick leaves the timeline as it is: stopped, or
+    // playing a single frame, which loops on itself without running again.
+    bool AtRest() const { return !playing_ || removed || !started_ || FrameCount() <= 1; }
     const DisplayList& Children() const { return displayList_; }
     const TimelineDef& Timeline() const { return *timeline_; }
     const std::shared_ptr<const TimelineDef>& SharedTimeline() const { return timeline_; }

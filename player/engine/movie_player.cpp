@@ -125,6 +125,25 @@ public:
         }
     }
     bool IsPlaying() const override { return root_->Playing(); }
+    bool Idle() override {
+        if (!started_ || resized_ || !loads_.empty() || !queue_.empty() || vm_.HasTimers() ||
+            sounds_.mixer.Active())
+            return false;
+        if (auto drag = drag_.lock(); drag && !drag->removed) return false;
+        for (const auto& c : ExecutionList()) {
+            if (c->removed) continue;
+            if (!c->AtRest()) return false;
+            if (c->clipActions)
+                for (const avm1::ClipActionRecord& r : c->clipActions->records)
+                    if (r.events & avm1::EventBit(avm1::ClipEvent::EnterFrame)) return false;
+            // A getter counts as a handler: only running it would tell.
+            if (c->scriptObject) {
+                const avm1::Vm::Member handler = vm_.HasMember(c.get(), "onEnterFrame");
+                if (handler == avm1::Vm::Member::Function || handler == avm1::Vm::Member::Getter) return false;
+            }
+        }
+        return true;
+    }
     // Before the first frame these set how it starts; that frame's own
     // stop() or play() has the last word.
     void Play() override {

@@ -36,6 +36,11 @@ public:
     // Runs one frame of the timeline (actions included) when playing.
     virtual void Tick() = 0;
     virtual bool IsPlaying() const = 0;
+    // Whether ticks would change nothing until the host or the user does
+    // something: every timeline at rest, no enterFrame handler, interval,
+    // load, sound or drag under way. The control stops its frame timer
+    // then, and starts it again with the next call or input.
+    virtual bool Idle() = 0;
     virtual void Play() = 0;
     virtual void Stop() = 0;
     virtual void Rewind() = 0;

@@ -256,6 +256,60 @@ TEST(Avm1Timeline, NoScaleStageTellsListenersOfResizes) {
     EXPECT_EQ(r.traces, Lines{"300x200"}) << "same size: no event";
 }
 
+// A movie is idle once ticks would change nothing by themselves: timelines
+// stopped or resting on one frame, and no enterFrame handler, interval,
+// drag, load or sound. Each case runs its first frame, then asks.
+TEST(Avm1Timeline, IdleOnlyWhenNothingRunsByItself) {
+    constexpr uint32_t kEnterFrame = 1u << 1;
+    const std::string function = "DefineFunction \"\" () {\n}\n";
+    const auto global = [](const std::string& fn, const std::vector<std::string>& args) {
+        return Args(args) + Str(fn) + "CallFunction\n";
+    };
+    struct Case {
+        const char* what;
+        std::string script; // on the root's first frame
+        bool idle;
+        bool enterFrameEvent = false; // "one" gets an onClipEvent(enterFrame)
+        bool sound = false;           // the first frame starts a sound
+    };
+    const Case cases[] = {
+        {"stopped root, a clip resting on its one frame", "Stop\n", true},
+        {"the root plays", "", false},
+        {"a two-frame clip plays", Statement(Call(Path("two"), "play")) + "Stop\n", false},
+        {"onEnterFrame", SetMem(Path("one"), "onEnterFrame", function) + "Stop\n", false},
+        {"onEnterFrame on the prototype", SetMem(Path("MovieClip.prototype"), "onEnterFrame", function) + "Stop\n",
+         false},
+        {"onEnterFrame set back to null", SetMem(Path("one"), "onEnterFrame", "Push null\n") + "Stop\n", true},
+        {"onClipEvent(enterFrame)", "Stop\n", false, true},
+        {"an interval", SetVar("id", global("setInterval", {function, Lit("1000")})) + "Stop\n", false},
+        {"an interval cleared",
+         SetVar("id", global("setInterval", {function, Lit("1000")})) +
+             Statement(global("clearInterval", {Path("id")})) + "Stop\n",
+         true},
+        {"a drag", Statement(Call(Path("one"), "startDrag")) + "Stop\n", false},
+        {"a load on its way", Str("vars.txt") + Str("one") + "GetURL2 192\nStop\n", false},
+        {"a sound", "Stop\n", false, false, true},
+    };
+    for (const Case& c : cases) {
+        swfgen::Movie m(100, 100, 10, 8);
+        swfgen::Timeline one, two;
+        one.Place(1, Box(m, 10));
+        one.ShowFrame();
+        two.ShowFrame().ShowFrame();
+        const uint16_t oneId = m.DefineSprite(one), twoId = m.DefineSprite(two);
+        if (c.enterFrameEvent)
+            m.PlaceWithEvents(1, oneId, {}, "one", {{kEnterFrame, "Push \"on\"\nTrace"}});
+        else
+            m.Place(1, oneId, {}, "one");
+        m.Place(2, twoId, {}, "two").Script(Statement(Call(Path("two"), "stop")) + c.script);
+        if (c.sound) m.StartSound(m.DefineSoundData(3, 22050, true, false, 22050, std::vector<uint8_t>(44100)));
+        m.ShowFrame().ShowFrame();
+        Played r(m);
+        r.Frames(1);
+        EXPECT_EQ(r.player->Idle(), c.idle) << c.what;
+    }
+}
+
 // setMask: the clip shows only where the mask clip is painted, and the
 // mask itself is not drawn; setMask(null) undoes both.
 TEST(Avm1Timeline, SetMaskShowsAClipThroughAnother) {

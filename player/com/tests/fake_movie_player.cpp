@@ -37,6 +37,7 @@ public:
         }
     }
     bool IsPlaying() const override { return state_.playing; }
+    bool Idle() override { return state_.idle; }
     void Play() override { state_.playing = true; }
     void Stop() override { state_.playing = false; }
     void Rewind() override { frame_ = 0; }

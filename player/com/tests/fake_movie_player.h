@@ -22,6 +22,7 @@ struct FakeState {
     int lastQuality = -1;
     bool playing = false;
     bool loop = false;
+    bool idle = false; // what Idle answers
     int lastKey = 0;
     int lastCharacter = 0;
     MouseEvent lastMouse = MouseEvent::Leave;

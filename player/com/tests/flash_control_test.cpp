@@ -2,6 +2,8 @@
 // container sees through the published interfaces.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake_movie_player.h"
 #include "flash_control.h"
 #include "test_host.h"
@@ -382,6 +384,45 @@ TEST_F(FlashControlTest, FramesAdvanceOnTimerOneOfTheAtlWindow) {
     ASSERT_NE(0u, ::SetTimer(atl, 1, 5, nullptr));
     PumpMessages(500);
     EXPECT_GE(LastFake().ticks - ticks, 20);
+}
+
+// A movie at rest costs no frames: the control stops its frame timer and
+// starts it again with whatever the host or the user does next; one frame
+// runs then, and the timer rests again while the movie stays idle.
+TEST_F(FlashControlTest, AnIdleMovieRestsTheFrameTimerUntilTheNextCallOrInput) {
+    Activate(true);
+    LoadMovie();
+    LastFake().idle = true;
+    PumpMessages(300);
+    const int rested = LastFake().ticks;
+    EXPECT_GE(rested, 1);
+    PumpMessages(300);
+    EXPECT_EQ(rested, LastFake().ticks) << "no frames while the movie rests";
+
+    LRESULT result = 0;
+    Bstr value;
+    const std::function<void()> wakes[] = {
+        [&] { flash->SetVariable(Bstr(L"v").value, Bstr(L"1").value); },
+        [&] { flash->GetVariable(Bstr(L"v").value, &value.value); },
+        [&] { flash->Play(); },
+        [&] { windowless->OnWindowMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), &result); },
+        [&] { windowless->OnWindowMessage(WM_KEYDOWN, 'A', 1, &result); },
+    };
+    for (size_t i = 0; i < std::size(wakes); ++i) {
+        const int before = LastFake().ticks;
+        wakes[i]();
+        PumpMessages(300);
+        EXPECT_EQ(before + 1, LastFake().ticks) << "wake " << i;
+    }
+
+    // Once the movie has something to do, the frames run on.
+    flash->Stop();
+    LastFake().idle = false;
+    flash->Play();
+    PumpMessages(300);
+    const int running = LastFake().ticks;
+    PumpMessages(300);
+    EXPECT_GT(LastFake().ticks, running);
 }
 
 TEST_F(FlashControlTest, GetUrlToFSCommandRaisesTheEvent) {

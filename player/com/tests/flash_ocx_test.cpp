@@ -379,5 +379,39 @@ TEST_F(FlashOcxTest, ButtonConditionsRunOnInputTheHostHandsIn) {
     EXPECT_TRUE(WaitForCommand(L"press"));
 }
 
+// A movie stopped with nothing to run rests the frame timer (KillTimer
+// finds none to kill); a press on its button wakes it, and the frames it
+// then plays run on the timer again.
+TEST_F(FlashOcxTest, AStoppedMovieRestsUntilItsButtonIsPressed) {
+    Movie movie = SquareMovie(30);
+    Shape hit;
+    hit.Rect(50, 50, 40, 40, hit.SolidFill({0, 255, 0}));
+    Button button;
+    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, movie.DefineShape(hit), 1);
+    button.OnMouse(swfgen::cond::Press, Actions().Play());
+    movie.Place(2, movie.DefineButton2(button));
+    movie.Action(Actions().Stop());
+    movie.ShowFrame();
+    movie.ShowFrame();
+    movie.Action(Actions().FSCommand("played", "").Stop());
+    movie.ShowFrame();
+    Load(movie);
+    ActivateWindowless();
+    Dib32 buffer(100, 100);
+    Draw(buffer); // fixes the mapping from window pixels to the movie
+    PumpMessages(200);
+    HWND atl = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindowProc, reinterpret_cast<LPARAM>(&atl));
+    ASSERT_NE(nullptr, atl);
+    EXPECT_FALSE(::KillTimer(atl, 1)) << "the frame timer still runs";
+
+    LRESULT result = 0;
+    LPARAM inside = MAKELPARAM(70, 70);
+    windowless->OnWindowMessage(WM_MOUSEMOVE, 0, inside, &result);
+    windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, inside, &result);
+    windowless->OnWindowMessage(WM_LBUTTONUP, 0, inside, &result);
+    EXPECT_TRUE(WaitForCommand(L"played"));
+}
+
 } // namespace
 } // namespace axplayer::testing
