@@ -6,7 +6,10 @@
 # rate. Three characters: animated (every frame changes), still (stopped on
 # its first frame) and moving (still, bouncing across the desktop, movement
 # mode 3). The figures come from each process's own CPU accounting (utime
-# and stime in /proc) over the measured seconds.
+# and stime in /proc, in steps of 10 ms) over the measured seconds, so a
+# still character's few ticks are better measured over more seconds. Last,
+# the floor program measures what the platform itself spends on a region
+# that changes every frame and on a window that moves every 40 ms.
 # Usage: bench/frame_cpu_bench.sh [seconds to measure, default 12]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,7 +78,16 @@ for mode in layered colourkey; do
   runtime "still-$mode" "$layered" still 0
   runtime "moving-$mode" "$layered" still 3
 done
+# The platform's own cost of what the characters do beyond the floor: a
+# region that changes with every frame, and a window moved every 40 ms.
+measure "floor-colourkey-changing" frame_floor.exe build/win32/bench/floor/frame_floor.exe colourkey changing
+for mode in layered colourkey; do
+  measure "floor-$mode-moving" frame_floor.exe build/win32/bench/floor/frame_floor.exe "$mode" moving
+done
 echo "runtime CPU per frame / floor's (targets: animated 1.2 layered, 1.5 colour key; still 0.1; moving 0.5):"
 for mode in layered colourkey; do
   for kind in animated still moving; do ratio "$kind $mode / floor $mode" "$kind-$mode" "floor-$mode"; done
 done
+echo "the platform alone, for comparison / the same floor:"
+ratio "changing region colourkey / floor" floor-colourkey-changing floor-colourkey
+for mode in layered colourkey; do ratio "moving window $mode / floor" "floor-$mode-moving" "floor-$mode"; done

@@ -3,7 +3,13 @@
 // published on every tick of a 41 ms timer, through UpdateLayeredWindow with
 // per-pixel alpha ("layered"), or by setting a region computed once and
 // copying the frame into the window ("colourkey"). Runs until closed.
-// Usage: frame_floor layered|colourkey
+// Two more figures of the platform's own, for comparison:
+// - "changing" (colour key): the region set alternates between two outlines,
+//   as an animated character's does;
+// - "moving": the frame is published once, then the window moves 4 pixels on
+//   every tick of a 40 ms timer and bounces inside the screen, as a
+//   character that walks with an unchanged frame.
+// Usage: frame_floor layered|colourkey [changing|moving]
 #include <windows.h>
 
 #include <cstdint>
@@ -14,11 +20,15 @@ namespace {
 
 constexpr int kSize = 400;
 constexpr UINT kFramePeriodMs = 41; // what the player's timer gets at 24 frames a second
+constexpr UINT kMovePeriodMs = 40;  // a movement step
 
 struct Floor {
     bool layered = true;
     HDC memory = nullptr;
     HRGN shape = nullptr;
+    HRGN otherShape = nullptr; // "changing": set on every other frame
+    bool moving = false;
+    int frames = 0, stepX = 4, stepY = 4;
 };
 
 Floor floorState;
@@ -58,6 +68,15 @@ HRGN ShapeOf(const uint32_t* bits) {
     return ::ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<RGNDATA*>(block.data()));
 }
 
+void Move(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    if (r.left + floorState.stepX < 0 || r.right + floorState.stepX > width) floorState.stepX = -floorState.stepX;
+    if (r.top + floorState.stepY < 0 || r.bottom + floorState.stepY > height) floorState.stepY = -floorState.stepY;
+    ::MoveWindow(window, r.left + floorState.stepX, r.top + floorState.stepY, kSize, kSize, TRUE);
+}
+
 void Publish(HWND window) {
     if (floorState.layered) {
         RECT r{};
@@ -70,7 +89,8 @@ void Publish(HWND window) {
     }
     // The window owns the region it is given: hand it a copy each frame.
     HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
-    ::CombineRgn(copy, floorState.shape, nullptr, RGN_COPY);
+    const bool other = floorState.otherShape && (++floorState.frames & 1);
+    ::CombineRgn(copy, other ? floorState.otherShape : floorState.shape, nullptr, RGN_COPY);
     ::SetWindowRgn(window, copy, TRUE);
     HDC dc = ::GetDC(window);
     ::BitBlt(dc, 0, 0, kSize, kSize, floorState.memory, 0, 0, SRCCOPY);
@@ -80,7 +100,10 @@ void Publish(HWND window) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
-        Publish(window);
+        if (floorState.moving)
+            Move(window);
+        else
+            Publish(window);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -124,10 +147,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     HGDIOBJ old = ::SelectObject(floorState.memory, frame);
     PaintFrame(static_cast<uint32_t*>(bits));
     if (!floorState.layered) floorState.shape = ShapeOf(static_cast<uint32_t*>(bits));
+    floorState.moving = std::strstr(commandLine, "moving") != nullptr;
+    if (!floorState.layered && std::strstr(commandLine, "changing")) {
+        // The outline with a raised arm: a band across the top of the body.
+        floorState.otherShape = ::CreateRectRgn(60, 40, 340, 70);
+        ::CombineRgn(floorState.otherShape, floorState.otherShape, floorState.shape, RGN_OR);
+    }
 
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
     Publish(window);
-    ::SetTimer(window, 1, kFramePeriodMs, nullptr);
+    ::SetTimer(window, 1, floorState.moving ? kMovePeriodMs : kFramePeriodMs, nullptr);
     MSG msg;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
@@ -137,5 +166,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ::DeleteObject(frame);
     ::DeleteDC(floorState.memory);
     if (floorState.shape) ::DeleteObject(floorState.shape);
+    if (floorState.otherShape) ::DeleteObject(floorState.otherShape);
     return 0;
 }
