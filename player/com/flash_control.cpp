@@ -88,8 +88,8 @@ void FlashControl::StartFrameTimer() {
     frameTimerResting_ = false;
 }
 
-// The movie's period again: a host that set a period of its own sets it again
-// when it looks for the timer.
+// Back at the movie's own period: a period the host gave the timer itself
+// is not known here.
 void FlashControl::WakeFrameTimer() {
     if (frameTimerResting_) StartFrameTimer();
 }
