@@ -38,6 +38,15 @@ Movie SquareMovie(double frameRate = 12) {
     return movie;
 }
 
+// A button over (50, 50, 90, 90) of the movie, to be given its actions.
+Button ButtonOver(Movie& movie) {
+    Shape hit;
+    hit.Rect(50, 50, 40, 40, hit.SolidFill({0, 255, 0}));
+    Button button;
+    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, movie.DefineShape(hit), 1);
+    return button;
+}
+
 class FlashOcxTest : public HostedControlTest {
 protected:
     static void SetUpTestSuite() {
@@ -84,6 +93,24 @@ protected:
         Bstr value;
         flash->GetVariable(Bstr(name).value, &value.value);
         return value.str();
+    }
+
+    // Loads the movie windowless and draws it once, which fixes the mapping
+    // from window pixels to the movie.
+    void LoadAndShow(const Movie& movie) {
+        Load(movie);
+        ActivateWindowless();
+        Dib32 buffer(100, 100);
+        Draw(buffer);
+    }
+
+    // A click at a point of the control, as the host hands it in.
+    void Click(int x, int y) {
+        LRESULT result = 0;
+        const LPARAM at = MAKELPARAM(x, y);
+        windowless->OnWindowMessage(WM_MOUSEMOVE, 0, at, &result);
+        windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, at, &result);
+        windowless->OnWindowMessage(WM_LBUTTONUP, 0, at, &result);
     }
 
     // Runs frames until the movie raised FSCommand `command`, or a second passed.
@@ -350,20 +377,13 @@ TEST_F(FlashOcxTest, FramesAdvanceOnTheAtlWindowTimerAndAskForRepaints) {
 
 TEST_F(FlashOcxTest, ButtonConditionsRunOnInputTheHostHandsIn) {
     Movie movie = SquareMovie(30);
-    Shape hit;
-    hit.Rect(50, 50, 40, 40, hit.SolidFill({0, 255, 0}));
-    uint16_t hitShape = movie.DefineShape(hit);
-    Button button;
-    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, hitShape, 1);
+    Button button = ButtonOver(movie);
     button.OnKey('k', Actions().FSCommand("key", "k"));
     button.OnMouse(swfgen::cond::Press, Actions().FSCommand("press", ""));
     movie.Place(2, movie.DefineButton2(button));
     movie.Action(Actions().Stop());
     movie.ShowFrame();
-    Load(movie);
-    ActivateWindowless();
-    Dib32 buffer(100, 100);
-    Draw(buffer); // fixes the mapping from window pixels to the movie
+    LoadAndShow(movie);
     PumpMessages(100);
 
     LRESULT result = 0;
@@ -372,10 +392,7 @@ TEST_F(FlashOcxTest, ButtonConditionsRunOnInputTheHostHandsIn) {
     windowless->OnWindowMessage(WM_KEYUP, 'K', keyData | 0xC0000000, &result);
     EXPECT_TRUE(WaitForCommand(L"key"));
 
-    LPARAM inside = MAKELPARAM(70, 70);
-    windowless->OnWindowMessage(WM_MOUSEMOVE, 0, inside, &result);
-    windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, inside, &result);
-    windowless->OnWindowMessage(WM_LBUTTONUP, 0, inside, &result);
+    Click(70, 70);
     EXPECT_TRUE(WaitForCommand(L"press"));
 }
 
@@ -384,10 +401,7 @@ TEST_F(FlashOcxTest, ButtonConditionsRunOnInputTheHostHandsIn) {
 // then plays run on the timer again.
 TEST_F(FlashOcxTest, AStoppedMovieRestsUntilItsButtonIsPressed) {
     Movie movie = SquareMovie(30);
-    Shape hit;
-    hit.Rect(50, 50, 40, 40, hit.SolidFill({0, 255, 0}));
-    Button button;
-    button.Record(Button::Up | Button::Over | Button::Down | Button::Hit, movie.DefineShape(hit), 1);
+    Button button = ButtonOver(movie);
     button.OnMouse(swfgen::cond::Press, Actions().Play());
     movie.Place(2, movie.DefineButton2(button));
     movie.Action(Actions().Stop());
@@ -395,21 +409,14 @@ TEST_F(FlashOcxTest, AStoppedMovieRestsUntilItsButtonIsPressed) {
     movie.ShowFrame();
     movie.Action(Actions().FSCommand("played", "").Stop());
     movie.ShowFrame();
-    Load(movie);
-    ActivateWindowless();
-    Dib32 buffer(100, 100);
-    Draw(buffer); // fixes the mapping from window pixels to the movie
+    LoadAndShow(movie);
     PumpMessages(200);
     HWND atl = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindAtlWindowProc, reinterpret_cast<LPARAM>(&atl));
     ASSERT_NE(nullptr, atl);
     EXPECT_FALSE(::KillTimer(atl, 1)) << "the frame timer still runs";
 
-    LRESULT result = 0;
-    LPARAM inside = MAKELPARAM(70, 70);
-    windowless->OnWindowMessage(WM_MOUSEMOVE, 0, inside, &result);
-    windowless->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, inside, &result);
-    windowless->OnWindowMessage(WM_LBUTTONUP, 0, inside, &result);
+    Click(70, 70);
     EXPECT_TRUE(WaitForCommand(L"played"));
 }
 
