@@ -5,9 +5,10 @@
 # a minimal program that publishes a ready frame the same way at the same
 # rate. Three characters: animated (every frame changes), still (stopped on
 # its first frame) and moving (still, bouncing across the desktop, movement
-# mode 3). The figures come from each process's own CPU accounting (utime
-# and stime in /proc, in steps of 10 ms) over the measured seconds, so a
-# still character's few ticks are better measured over more seconds. Last,
+# mode 3). The figures come from each process's own CPU accounting over the
+# measured seconds: the scheduler's run time of each of its threads where
+# /proc has it (to the microsecond), else utime and stime (in steps of 10 ms,
+# coarse for a still character over a few seconds). Last,
 # the floor program measures what the platform itself spends on a region
 # that changes every frame and on a window that moves every 40 ms.
 # Usage: bench/frame_cpu_bench.sh [seconds to measure, default 12]
@@ -29,7 +30,15 @@ mkdir -p "$work"
 build/bench/bench/frame_cpu_movie "$work/animated.swf"
 build/bench/bench/frame_cpu_movie "$work/still.swf" still
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU milliseconds the process has used so far.
+cpu_ms() {
+  if compgen -G "/proc/$1/task/*/sched" >/dev/null; then
+    # A thread that ended since the list was made is left out.
+    awk '/^se.sum_exec_runtime/ { ms += $3 } END { printf "%.3f\n", ms }' /proc/"$1"/task/*/sched 2>/dev/null || true
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f\n", ($14 + $15) * 1000 / hz }' "/proc/$1/stat"
+  fi
+}
 
 # Runs a Windows program for the measured seconds after a start-up of 3 and
 # writes its CPU milliseconds per frame (at 24 frames a second) to $work/NAME.ms.
@@ -41,13 +50,13 @@ measure() {
   local pid=$!
   sleep 3
   local before after
-  before=$(cpu_ticks "$pid")
+  before=$(cpu_ms "$pid")
   sleep "$seconds"
-  after=$(cpu_ticks "$pid")
+  after=$(cpu_ms "$pid")
   wine taskkill /im "$image" >/dev/null 2>&1 || true
   wait "$pid" || true
-  awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v fps=$fps -v n="$name" \
-    'BEGIN { ms = t / hz * 1000 / (s * fps); printf "%-20s %7.2f s CPU %6.3f ms per frame\n", n, t / hz, ms; print ms > "/dev/stderr" }' \
+  awk -v a="$after" -v b="$before" -v s="$seconds" -v fps=$fps -v n="$name" \
+    'BEGIN { t = a - b; ms = t / (s * fps); printf "%-26s %7.3f s CPU %6.3f ms per frame\n", n, t / 1000, ms; print ms > "/dev/stderr" }' \
     2>"$work/$name.ms"
 }
 
