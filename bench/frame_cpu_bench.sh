@@ -10,7 +10,8 @@
 # /proc has it (to the microsecond), else utime and stime (in steps of 10 ms,
 # coarse for a still character over a few seconds). Last,
 # the floor program measures what the platform itself spends on a region
-# that changes every frame and on a window that moves every 40 ms.
+# that changes every frame, on a window that moves every 40 ms, and on the
+# two timers a still character's window keeps.
 # Usage: bench/frame_cpu_bench.sh [seconds to measure, default 12]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -88,11 +89,13 @@ for mode in layered colourkey; do
   runtime "moving-$mode" "$layered" still 3
 done
 # The platform's own cost of what the characters do beyond the floor: a
-# region that changes with every frame, and a window moved every 40 ms.
+# region that changes with every frame, a window moved every 40 ms, and the
+# window's two timers ticking while nothing else happens.
 measure "floor-colourkey-changing" frame_floor.exe build/win32/bench/floor/frame_floor.exe colourkey changing
 for mode in layered colourkey; do
   measure "floor-$mode-moving" frame_floor.exe build/win32/bench/floor/frame_floor.exe "$mode" moving
 done
+measure "floor-waiting" frame_floor.exe build/win32/bench/floor/frame_floor.exe layered waiting
 echo "runtime CPU per frame / floor's (targets: animated 1.2 layered, 1.5 colour key; still 0.1; moving 0.5):"
 for mode in layered colourkey; do
   for kind in animated still moving; do ratio "$kind $mode / floor $mode" "$kind-$mode" "floor-$mode"; done
@@ -100,3 +103,4 @@ done
 echo "the platform alone, for comparison / the same floor:"
 ratio "changing region colourkey / floor" floor-colourkey-changing floor-colourkey
 for mode in layered colourkey; do ratio "moving window $mode / floor" "floor-$mode-moving" "floor-$mode"; done
+for mode in layered colourkey; do ratio "timers of a still window / floor $mode" floor-waiting "floor-$mode"; done

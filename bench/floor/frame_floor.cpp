@@ -8,8 +8,11 @@
 //   as an animated character's does;
 // - "moving": the frame is published once, then the window moves 4 pixels on
 //   every tick of a 40 ms timer and bounces inside the screen, as a
-//   character that walks with an unchanged frame.
-// Usage: frame_floor layered|colourkey [changing|moving]
+//   character that walks with an unchanged frame;
+// - "waiting": the frame is published once, then only a 40 ms and a 20 ms
+//   timer tick, doing nothing: the wake-ups that a character's window keeps
+//   while it stands still.
+// Usage: frame_floor layered|colourkey [changing|moving|waiting]
 #include <windows.h>
 
 #include <cstdint>
@@ -21,6 +24,7 @@ namespace {
 constexpr int kSize = 400;
 constexpr UINT kFramePeriodMs = 41; // what the player's timer gets at 24 frames a second
 constexpr UINT kMovePeriodMs = 40;  // a movement step
+constexpr UINT kPollPeriodMs = 20;  // the window's polling
 
 struct Floor {
     bool layered = true;
@@ -28,6 +32,7 @@ struct Floor {
     HRGN shape = nullptr;
     HRGN otherShape = nullptr; // "changing": set on every other frame
     bool moving = false;
+    bool waiting = false;
     int frames = 0, stepX = 4, stepY = 4;
 };
 
@@ -100,6 +105,7 @@ void Publish(HWND window) {
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
+        if (floorState.waiting) return 0;
         if (floorState.moving)
             Move(window);
         else
@@ -148,6 +154,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     PaintFrame(static_cast<uint32_t*>(bits));
     if (!floorState.layered) floorState.shape = ShapeOf(static_cast<uint32_t*>(bits));
     floorState.moving = std::strstr(commandLine, "moving") != nullptr;
+    floorState.waiting = std::strstr(commandLine, "waiting") != nullptr;
     if (!floorState.layered && std::strstr(commandLine, "changing")) {
         // The outline with a raised arm: a band across the top of the body.
         floorState.otherShape = ::CreateRectRgn(60, 40, 340, 70);
@@ -156,7 +163,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
     Publish(window);
-    ::SetTimer(window, 1, floorState.moving ? kMovePeriodMs : kFramePeriodMs, nullptr);
+    if (floorState.waiting) {
+        ::SetTimer(window, 1, kMovePeriodMs, nullptr);
+        ::SetTimer(window, 2, kPollPeriodMs, nullptr);
+    } else {
+        ::SetTimer(window, 1, floorState.moving ? kMovePeriodMs : kFramePeriodMs, nullptr);
+    }
     MSG msg;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
