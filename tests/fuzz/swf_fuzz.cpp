@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) {
         clock += 500;
         player->Tick();
+        // The control asks after every frame whether the movie is at rest.
+        (void)player->Idle();
     }
     // Another size: a noScale movie hears onResize.
     player->Render({pixels.data(), 40, 40, 48}, false, 0);
