@@ -120,7 +120,7 @@ public:
         for (uint32_t run = 0; run < kMaxFramesPerTick; ++run) {
             uint64_t streamHeard = 0;
             StreamSync* pacing = heard ? sounds_.PacingStream(*heard, streamHeard) : nullptr;
-            if (pacing ? pacing->Due(streamHeard).frames == 0 : run > 0) return;
+            if (pacing ? pacing->Due(streamHeard) == 0 : run > 0) return;
             RunFrame();
         }
     }
@@ -130,7 +130,7 @@ public:
             sounds_.mixer.Active())
             return false;
         if (auto drag = drag_.lock(); drag && !drag->removed) return false;
-        for (const auto& c : ExecutionList()) {
+        for (const auto& c : AllClips()) {
             if (c->removed) continue;
             if (!c->AtRest()) return false;
             if (c->clipActions)
@@ -808,10 +808,16 @@ private:
         Settle();
     }
 
-    // Every clip, newest first.
-    std::vector<std::shared_ptr<Clip>> ExecutionList() {
+    // Every clip of every level, in display order.
+    std::vector<std::shared_ptr<Clip>> AllClips() {
         std::vector<std::shared_ptr<Clip>> clips;
         for (Clip* level : Levels()) CollectClips(level, clips);
+        return clips;
+    }
+
+    // Every clip, newest first.
+    std::vector<std::shared_ptr<Clip>> ExecutionList() {
+        std::vector<std::shared_ptr<Clip>> clips = AllClips();
         std::stable_sort(clips.begin(), clips.end(),
                          [](const auto& a, const auto& b) { return a->serial > b->serial; });
         return clips;

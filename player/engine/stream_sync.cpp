@@ -1,5 +1,6 @@
 #include "engine/stream_sync.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/sound_mixer.h"
@@ -17,10 +18,10 @@ uint64_t StreamSync::FrameAt(uint64_t heardSamples) const {
     return uint64_t(std::floor(double(heardSamples) * frameRate_ / SoundMixer::kRate + kEarlyFrame));
 }
 
-StreamSync::Step StreamSync::Due(uint64_t heardSamples) const {
+uint32_t StreamSync::Due(uint64_t heardSamples) const {
     uint64_t frame = FrameAt(heardSamples);
-    if (frame <= framesRun_) return {};
-    return {uint32_t(std::min<uint64_t>(frame - framesRun_, UINT32_MAX)), true};
+    if (frame <= framesRun_) return 0;
+    return uint32_t(std::min<uint64_t>(frame - framesRun_, UINT32_MAX));
 }
 
 } // namespace axplayer

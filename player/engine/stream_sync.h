@@ -13,12 +13,9 @@ class StreamSync {
 public:
     explicit StreamSync(double frameRate) : frameRate_(frameRate > 0 ? frameRate : 12) {}
 
-    struct Step {
-        uint32_t frames = 0; // frames to run now
-        bool draw = false;   // whether the last of them is drawn (all others are skipped)
-    };
-    // What the timeline does at `heardSamples` of the stream.
-    Step Due(uint64_t heardSamples) const;
+    // The frames to run now, at `heardSamples` of the stream (the last of
+    // them is drawn).
+    uint32_t Due(uint64_t heardSamples) const;
     void Ran(uint32_t frames) { framesRun_ += frames; }
 
 private:

@@ -361,9 +361,7 @@ TEST(StreamSync, FramesFollowTheSoundsClock) {
     for (const Case& c : cases) {
         StreamSync sync(12);
         sync.Ran(uint32_t(c.framesRun));
-        StreamSync::Step step = sync.Due(c.heard);
-        EXPECT_EQ(step.frames, c.due) << c.framesRun << " frames run, " << c.heard << " samples heard";
-        EXPECT_EQ(step.draw, c.due > 0);
+        EXPECT_EQ(sync.Due(c.heard), c.due) << c.framesRun << " frames run, " << c.heard << " samples heard";
     }
 }
 

@@ -30,13 +30,6 @@ const uint32_t* ImageRow(const uint32_t* bits, int width, int height, int y) {
 
 } // namespace
 
-std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int height,
-                                           const std::optional<Rect>& sub) {
-    AlphaRegion region;
-    if (!RegionFromAlpha(bits, width, height, region, sub)) return std::nullopt;
-    return region;
-}
-
 bool RegionFromAlpha(const uint32_t* bits, int width, int height, AlphaRegion& region,
                      const std::optional<Rect>& sub) {
     region.runs.clear();

@@ -17,13 +17,10 @@ struct AlphaRegion {
     std::vector<Rect> runs; // one rectangle per opaque run of each row, top to bottom, left to right
 };
 
-// The runs of opaque pixels inside `sub` (or the whole frame): in image
-// coordinates, or relative to `sub`'s top-left corner when it is given;
-// nothing when the frame is too wide to be shaped.
-std::optional<AlphaRegion> RegionFromAlpha(const uint32_t* bits, int width, int height,
-                                           const std::optional<Rect>& sub = std::nullopt);
-// The same into `into`, whose memory is kept for the next frame; false (and
-// `into` emptied) when the frame is too wide to be shaped.
+// The runs of opaque pixels inside `sub` (or the whole frame) into `into`,
+// whose memory is kept for the next frame: in image coordinates, or relative
+// to `sub`'s top-left corner when it is given. False (and `into` emptied)
+// when the frame is too wide to be shaped.
 bool RegionFromAlpha(const uint32_t* bits, int width, int height, AlphaRegion& into,
                      const std::optional<Rect>& sub = std::nullopt);
 

@@ -87,14 +87,23 @@ bool FrameRenderer::PublishedFrameHolds(const Rect& window) const {
            publishedSize_.cy == window.Height();
 }
 
-RECT FrameRenderer::TakeChangedPart(int32_t width, int32_t height) {
-    RECT part{0, 0, width, height};
+RECT FrameRenderer::TakeChangedPart() {
+    RECT part{0, 0, std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0)};
     const bool samePicture =
         publishedSize_.cx == lastFrameRect_.Width() && publishedSize_.cy == lastFrameRect_.Height();
     if (!changedAll_ && samePicture) ::IntersectRect(&part, &changedPart_, &part);
     changedPart_ = {};
     changedAll_ = false;
+    contentChanged_ = false;
+    publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
     return part;
+}
+
+void FrameRenderer::RenderPart(HDC buffer, const RECT& part) {
+    const Size control = ControlSize();
+    ::IntersectClipRect(buffer, part.left, part.top, part.right, part.bottom);
+    RenderMovie(buffer, {0, 0, control.cx, control.cy}, false);
+    ::SelectClipRgn(buffer, nullptr);
 }
 
 void FrameRenderer::WithLastFrame(const std::function<void(HDC dc, const RECT& part)>& use) const {
@@ -190,11 +199,9 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
         }
         return;
     }
-    contentChanged_ = false;
     // Only the part the control changed is drawn anew; the rest of the
     // buffer still holds the last frame as it was published.
-    const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
-    publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+    const RECT part = TakeChangedPart();
     BufferDC memory(static_cast<HBITMAP>(frameBuffer_.get()));
     POINT destination{lastFrameRect_.left, lastFrameRect_.top};
     if (move_.PendingMove) destination = {move_.PendingLeft, move_.PendingTop};
@@ -233,10 +240,7 @@ void FrameRenderer::LayeredFrameUpdate(const Rect& movieArea) {
             }
         }
     }
-    const Size control = ControlSize();
-    ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
-    RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
-    ::SelectClipRgn(memory.get(), nullptr);
+    RenderPart(memory.get(), part);
     if (NewPlayerRendering) {
         ::GdiFlush();
         for (int32_t y = part.top; y < bottom; ++y) {
@@ -326,19 +330,14 @@ void FrameRenderer::ColorKeyFrameUpdate(const Rect& movieArea) {
     UniqueGdiObject region;
     bool sameShape = false;
     if (redraw) {
-        contentChanged_ = false;
-        const RECT part = TakeChangedPart(std::max(lastFrameRect_.Width(), 0), std::max(lastFrameRect_.Height(), 0));
-        publishedSize_ = {lastFrameRect_.Width(), lastFrameRect_.Height()};
+        const RECT part = TakeChangedPart();
         {
             UniqueGdiObject brush(::CreateSolidBrush(KeyColor));
             RECT area = ToRECT(movieArea);
             ::IntersectRect(&area, &area, &part);
             ::FillRect(memory.get(), &area, static_cast<HBRUSH>(brush.get()));
         }
-        const Size control = ControlSize();
-        ::IntersectClipRect(memory.get(), part.left, part.top, part.right, part.bottom);
-        RenderMovie(memory.get(), {0, 0, control.cx, control.cy}, false);
-        ::SelectClipRgn(memory.get(), nullptr);
+        RenderPart(memory.get(), part);
         ::GdiFlush();
         region = RegionOfFrame(sameShape);
     }

@@ -69,10 +69,13 @@ private:
     // Whether the picture last published still stands for the frame in a
     // window of this size.
     bool PublishedFrameHolds(const Rect& window) const;
-    // The part of a buffer of this size to draw anew for the coming frame
-    // (what the control asked for since the last one, or all of it when the
-    // last picture does not stand any more); clears what was asked.
-    RECT TakeChangedPart(int32_t width, int32_t height);
+    // Starts drawing the coming frame for the window's rectangle: the part
+    // of the buffer to draw anew (what the control asked for since the last
+    // frame, or all of it when the last picture does not stand any more).
+    // Clears what was asked; the picture then stands for this size.
+    RECT TakeChangedPart();
+    // Draws the movie into the buffer's `part` only.
+    void RenderPart(HDC buffer, const RECT& part);
 
     HWND window_;
     TShockwaveFlash& flash_;

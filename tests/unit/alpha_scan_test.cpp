@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "window/alpha_scan.h"
 
 namespace ax {
@@ -18,10 +20,18 @@ struct Frame {
     }
 };
 
+// The scan into a region of its own; nothing when the frame is too wide.
+std::optional<AlphaRegion> Scan(const uint32_t* bits, int width, int height,
+                                const std::optional<Rect>& sub = std::nullopt) {
+    AlphaRegion region;
+    if (!RegionFromAlpha(bits, width, height, region, sub)) return std::nullopt;
+    return region;
+}
+
 TEST(AlphaScan, RowsGiveTheirOwnRunsLeftToRight) {
     Frame f({"#.#.#.", // alternating: one rectangle per opaque pixel
              "..##..", "......", "######"});
-    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height);
+    auto region = Scan(f.bits.data(), f.width, f.height);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->bound, (Rect{0, 0, 6, 4}));
     EXPECT_EQ(region->runs, (std::vector<Rect>{{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {2, 1, 4, 2}, {0, 3, 6, 4}}));
@@ -30,7 +40,7 @@ TEST(AlphaScan, RowsGiveTheirOwnRunsLeftToRight) {
 TEST(AlphaScan, LongRunsAreFoundWhateverTheirAlignment) {
     // Runs longer than the scanner's stride, starting and ending at odd places.
     Frame f({std::string(3, '.') + std::string(19, '#') + std::string(11, '.') + std::string(9, '#') + "."});
-    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height);
+    auto region = Scan(f.bits.data(), f.width, f.height);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->runs, (std::vector<Rect>{{3, 0, 22, 1}, {33, 0, 42, 1}}));
 }
@@ -39,25 +49,25 @@ TEST(AlphaScan, LongRunsAreFoundWhateverTheirAlignment) {
 // corner, also where that corner lies outside the frame.
 TEST(AlphaScan, SubRectangleClipsTheScanAndPlacesTheRegionAtItsCorner) {
     Frame f({"####", "####", "####"});
-    auto region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{1, 1, 10, 2});
+    auto region = Scan(f.bits.data(), f.width, f.height, Rect{1, 1, 10, 2});
     ASSERT_TRUE(region);
     EXPECT_EQ(region->bound, (Rect{0, 0, 3, 1}));
     EXPECT_EQ(region->runs, (std::vector<Rect>{{0, 0, 3, 1}}));
 
-    region = RegionFromAlpha(f.bits.data(), f.width, f.height, Rect{-2, -1, 3, 2});
+    region = Scan(f.bits.data(), f.width, f.height, Rect{-2, -1, 3, 2});
     ASSERT_TRUE(region);
     EXPECT_EQ(region->runs, (std::vector<Rect>{{2, 1, 5, 2}, {2, 2, 5, 3}}));
 }
 
 TEST(AlphaScan, EmptyAndTooWideFrames) {
     Frame empty({"....", "...."});
-    auto region = RegionFromAlpha(empty.bits.data(), empty.width, empty.height);
+    auto region = Scan(empty.bits.data(), empty.width, empty.height);
     ASSERT_TRUE(region);
     EXPECT_TRUE(region->runs.empty());
     EXPECT_EQ(OpaqueBounds(empty.bits.data(), empty.width, empty.height), (Rect{INT32_MAX, INT32_MAX, -1, -1}));
 
     std::vector<uint32_t> wide(4097, 0xFF000000u);
-    EXPECT_FALSE(RegionFromAlpha(wide.data(), 4097, 1));
+    EXPECT_FALSE(Scan(wide.data(), 4097, 1));
     // A region kept from an earlier frame does not survive a frame too wide to shape.
     AlphaRegion kept;
     ASSERT_TRUE(RegionFromAlpha(wide.data(), 4096, 1, kept));
@@ -65,7 +75,7 @@ TEST(AlphaScan, EmptyAndTooWideFrames) {
     EXPECT_FALSE(RegionFromAlpha(wide.data(), 4097, 1, kept));
     EXPECT_TRUE(kept.runs.empty());
     std::vector<uint32_t> widest(4096, 0xFF000000u);
-    EXPECT_TRUE(RegionFromAlpha(widest.data(), 4096, 1));
+    EXPECT_TRUE(Scan(widest.data(), 4096, 1));
 }
 
 TEST(AlphaScan, OpaqueBoundsHoldEveryPaintedPixel) {
